@@ -1,0 +1,77 @@
+#include "KXLog.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QSet>
+#include <QtTest>
+
+#include <thread>
+#include <vector>
+
+class TestLogging : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void callsBeforeInitAreDropped();
+    void composedTextIsLoggedAsItStands();
+    void concurrentLinesStayWhole();
+
+private:
+    static QStringList LogLines();
+};
+
+QStringList TestLogging::LogLines()
+{
+    QFile file(QString::fromStdString(KXLogFolder()) + "/KXMember.log");
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
+}
+
+void TestLogging::callsBeforeInitAreDropped()
+{
+    KXLOG("before init %d", 1);
+    InitLogA("KXMember.log", nullptr);
+    KXLOG("after init %d", 2);
+    const QString log = LogLines().join('\n');
+    QVERIFY(!log.contains("before init"));
+    QVERIFY(log.contains("after init 2"));
+}
+
+void TestLogging::composedTextIsLoggedAsItStands()
+{
+    const QString text = QString("[request start] %1.").arg("https://a.test/x?q=%s%n%d&m=a%40b");
+    KXLOG_TEXT(text);
+    QVERIFY(LogLines().last().endsWith(text));
+}
+
+void TestLogging::concurrentLinesStayWhole()
+{
+    constexpr int kThreads = 16;
+    constexpr int kLines = 200;
+    const QString filler(300, 'x');
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([t, &filler] {
+            for (int i = 0; i < kLines; ++i)
+                KXLOG("worker %d line %d %s end", t, i, filler.toLatin1().constData());
+        });
+    }
+    for (auto &thread : threads)
+        thread.join();
+
+    const QRegularExpression whole(QString("worker (\\d+) line (\\d+) %1 end$").arg(filler));
+    QSet<QString> seen;
+    for (const QString &line : LogLines()) {
+        if (!line.contains("worker "))
+            continue;
+        const auto match = whole.match(line);
+        QVERIFY2(match.hasMatch(), qPrintable(line.left(120)));
+        seen.insert(match.captured(1) + ':' + match.captured(2));
+    }
+    QCOMPARE(seen.size(), kThreads * kLines);
+}
+
+QTEST_GUILESS_MAIN(TestLogging)
+#include "tst_logging.moc"

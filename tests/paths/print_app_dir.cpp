@@ -1,0 +1,9 @@
+#include "CPathConfig.h"
+
+#include <cstdio>
+
+int main()
+{
+    std::fputs(GetAppDirPath().constData(), stdout);
+    return 0;
+}

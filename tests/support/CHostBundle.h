@@ -1,0 +1,19 @@
+#pragma once
+// The fake host bundle a test executable runs in: Contents/MacOS/<test> with
+// Contents/Resources/Member/ beside it, laid out by the test build.
+
+#include <QByteArray>
+#include <QString>
+
+class CHostBundle
+{
+public:
+    // Points the library's paths at this bundle, as the facade's constructor would.
+    static void Init();
+
+    // Contents/Resources/Member/ of this bundle, with a trailing "/".
+    static QString MemberResources();
+
+    // Writes a file below Contents/Resources/Member/, creating its folders.
+    static bool WriteResource(const QString &relativePath, const QByteArray &content);
+};
