@@ -26,10 +26,10 @@ QMap<ENUrlIndex, QString> BuiltInUrls()
 QMap<QString, QString> BuiltInLangCodes()
 {
     return {
-        {"English", "EN"},    {"Arabic", "AR"},     {"Chinese", "ZH"},   {"ChineseTW", "TW"},
-        {"Dutch", "NL"},      {"French", "FR"},     {"German", "DE"},    {"Italian", "IT"},
-        {"Japanese", "JP"},   {"Korean", "KO"},     {"Portuguese", "PT"}, {"Spanish", "ES"},
-        {"Thai", "TH"},       {"Swedish", "SE"},    {"Malaysian", "MS"}, {"Russian", "RU"},
+        {"English", "EN"},    {"Arabic", "AR"},  {"Chinese", "ZH"},    {"ChineseTW", "TW"},
+        {"Dutch", "NL"},      {"French", "FR"},  {"German", "DE"},     {"Italian", "IT"},
+        {"Japanese", "JP"},   {"Korean", "KO"},  {"Portuguese", "PT"}, {"Spanish", "ES"},
+        {"Thai", "TH"},       {"Swedish", "SE"}, {"Malaysian", "MS"},  {"Russian", "RU"},
         {"Indonesian", "ID"}, {"Polish", "PL"},
     };
 }
@@ -41,15 +41,17 @@ struct STUrlKey
 };
 
 const STUrlKey kUrlKeys[] = {
-    {AccountCenter, "AccountCenter"}, {Forgotpsw, "Forgotpsw"},
-    {Term, "Term"},                   {Policy, "Policy"},
+    {AccountCenter, "AccountCenter"},
+    {Forgotpsw, "Forgotpsw"},
+    {Term, "Term"},
+    {Policy, "Policy"},
     {AccountInterface, "AccountInterface"},
 };
 
 QString BaseGroup(ENServerType type)
 {
-    static const QMap<ENServerType, QString> groups = {
-        {UrlTest, "UrlTest"}, {UrlPre, "UrlPre"}, {UrlFormal, "UrlFormal"}};
+    static const QMap<ENServerType, QString> groups
+        = {{UrlTest, "UrlTest"}, {UrlPre, "UrlPre"}, {UrlFormal, "UrlFormal"}};
     return groups.value(type, "UrlFormal");
 }
 
@@ -64,7 +66,8 @@ QString RegionalGroup(const QString &strBase, const QString &strDomainInfo)
 
 std::unique_ptr<QSettings> OpenUrlConfig()
 {
-    auto settings = std::make_unique<QSettings>(CPathConfig::GetIniConfigPath(), QSettings::IniFormat);
+    auto settings
+        = std::make_unique<QSettings>(CPathConfig::GetIniConfigPath(), QSettings::IniFormat);
     settings->setIniCodec("UTF-8");
     return settings;
 }

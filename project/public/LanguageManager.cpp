@@ -45,8 +45,8 @@ void LanguageManager::InitLanguageText()
     const QDomElement context = document.documentElement().firstChildElement("context");
     for (QDomElement message = context.firstChildElement(); !message.isNull();
          message = message.nextSiblingElement()) {
-        m_mapTranslation[message.firstChildElement("source").text()] =
-            message.firstChildElement("translation").text();
+        m_mapTranslation[message.firstChildElement("source").text()]
+            = message.firstChildElement("translation").text();
     }
 }
 

@@ -90,15 +90,20 @@ void TestLanguage::languageChoosesFileAndDirection_data()
     QTest::addColumn<QString>("table"); // the file whose table is used after the call
     QTest::addColumn<bool>("rtl");
 
-    QTest::newRow("own file") << QStringList{"French", "English"} << "French" << "French" << false;
-    QTest::newRow("English in place of a missing file") << QStringList{"English"} << "French"
+    QTest::newRow("own file") << QStringList {"French", "English"} << "French"
+                              << "French" << false;
+    QTest::newRow("English in place of a missing file") << QStringList {"English"} << "French"
                                                         << "English" << false;
-    QTest::newRow("Arabic with file") << QStringList{"Arabic", "English"} << "Arabic" << "Arabic"
-                                      << true;
-    QTest::newRow("Arabic without file") << QStringList{"English"} << "Arabic" << "English" << true;
-    QTest::newRow("arabic in lower case") << QStringList{"English"} << "arabic" << "English" << false;
-    QTest::newRow("neither file") << QStringList() << "French" << "Baseline" << false;
-    QTest::newRow("Arabic and neither file") << QStringList() << "Arabic" << "Baseline" << true;
+    QTest::newRow("Arabic with file") << QStringList {"Arabic", "English"} << "Arabic"
+                                      << "Arabic" << true;
+    QTest::newRow("Arabic without file") << QStringList {"English"} << "Arabic"
+                                         << "English" << true;
+    QTest::newRow("arabic in lower case") << QStringList {"English"} << "arabic"
+                                          << "English" << false;
+    QTest::newRow("neither file") << QStringList() << "French"
+                                  << "Baseline" << false;
+    QTest::newRow("Arabic and neither file") << QStringList() << "Arabic"
+                                             << "Baseline" << true;
 }
 
 void TestLanguage::languageChoosesFileAndDirection()
@@ -150,8 +155,9 @@ void TestLanguage::tableWithoutContextShowsKeys()
 {
     WriteLanguage("French.xml", TaggedTable("French"));
     Manager()->UpdateLanguage("French");
-    WriteLanguage("German.xml", "<TS><message><source>Sign in</source>"
-                                "<translation>Anmelden</translation></message></TS>");
+    WriteLanguage("German.xml",
+                  "<TS><message><source>Sign in</source>"
+                  "<translation>Anmelden</translation></message></TS>");
     Manager()->UpdateLanguage("German");
     QCOMPARE(Manager()->GetValue("Sign in"), QString("Sign in"));
 }

@@ -95,10 +95,10 @@ void TestUrlConfig::tablesHoldBuiltInsBeforeAnyChoice()
 {
     QCOMPARE(CurrentAddresses(), BuiltInAddresses());
     const QMap<QString, QString> codes = {
-        {"English", "EN"},    {"Arabic", "AR"},     {"Chinese", "ZH"},    {"ChineseTW", "TW"},
-        {"Dutch", "NL"},      {"French", "FR"},     {"German", "DE"},     {"Italian", "IT"},
-        {"Japanese", "JP"},   {"Korean", "KO"},     {"Portuguese", "PT"}, {"Spanish", "ES"},
-        {"Thai", "TH"},       {"Swedish", "SE"},    {"Malaysian", "MS"},  {"Russian", "RU"},
+        {"English", "EN"},    {"Arabic", "AR"},  {"Chinese", "ZH"},    {"ChineseTW", "TW"},
+        {"Dutch", "NL"},      {"French", "FR"},  {"German", "DE"},     {"Italian", "IT"},
+        {"Japanese", "JP"},   {"Korean", "KO"},  {"Portuguese", "PT"}, {"Spanish", "ES"},
+        {"Thai", "TH"},       {"Swedish", "SE"}, {"Malaysian", "MS"},  {"Russian", "RU"},
         {"Indonesian", "ID"}, {"Polish", "PL"},
     };
     QCOMPARE(g_mapLangCode, codes);
@@ -114,28 +114,29 @@ void TestUrlConfig::serverTypeAndRegionChooseGroup_data()
     const QStringList formalDe = {"UrlFormal", "UrlFormal_de"};
     QTest::newRow("no file, unknown type") << 7 << "" << QStringList() << "";
     QTest::newRow("no file, region") << 1 << "de_x" << QStringList() << "";
-    QTest::newRow("formal") << 2 << "" << QStringList{"UrlTest", "UrlFormal"} << "UrlFormal";
-    QTest::newRow("test") << 0 << "" << QStringList{"UrlTest", "UrlFormal"} << "UrlTest";
-    QTest::newRow("pre") << 1 << "" << QStringList{"UrlPre", "UrlFormal"} << "UrlPre";
-    QTest::newRow("unknown type is formal") << -1 << "" << QStringList{"UrlTest", "UrlFormal"}
-                                            << "UrlFormal";
-    QTest::newRow("regional") << 1 << "de_shop" << QStringList{"UrlPre", "UrlPre_de"} << "UrlPre_de";
-    QTest::newRow("regional without base") << 2 << "de_x" << QStringList{"UrlFormal_de"}
-                                           << "UrlFormal_de";
+    QTest::newRow("formal") << 2 << "" << QStringList {"UrlTest", "UrlFormal"} << "UrlFormal";
+    QTest::newRow("test") << 0 << "" << QStringList {"UrlTest", "UrlFormal"} << "UrlTest";
+    QTest::newRow("pre") << 1 << "" << QStringList {"UrlPre", "UrlFormal"} << "UrlPre";
+    QTest::newRow("unknown type is formal")
+        << -1 << "" << QStringList {"UrlTest", "UrlFormal"} << "UrlFormal";
+    QTest::newRow("regional") << 1 << "de_shop" << QStringList {"UrlPre", "UrlPre_de"}
+                              << "UrlPre_de";
+    QTest::newRow("regional without base")
+        << 2 << "de_x" << QStringList {"UrlFormal_de"} << "UrlFormal_de";
     QTest::newRow("second part empty") << 2 << "de_" << formalDe << "UrlFormal_de";
-    QTest::newRow("regional group absent") << 1 << "de_shop" << QStringList{"UrlPre"} << "UrlPre";
+    QTest::newRow("regional group absent") << 1 << "de_shop" << QStringList {"UrlPre"} << "UrlPre";
     QTest::newRow("other region's group") << 2 << "fr_x" << formalDe << "UrlFormal";
-    QTest::newRow("com is no region") << 2 << "com_x" << QStringList{"UrlFormal", "UrlFormal_com"}
-                                      << "UrlFormal";
+    QTest::newRow("com is no region")
+        << 2 << "com_x" << QStringList {"UrlFormal", "UrlFormal_com"} << "UrlFormal";
     QTest::newRow("one part") << 2 << "de" << formalDe << "UrlFormal";
-    QTest::newRow("three parts") << 2 << "a_b_c" << QStringList{"UrlFormal", "UrlFormal_a"}
+    QTest::newRow("three parts") << 2 << "a_b_c" << QStringList {"UrlFormal", "UrlFormal_a"}
                                  << "UrlFormal";
     QTest::newRow("empty region") << 2 << "" << formalDe << "UrlFormal";
-    QTest::newRow("region is case-sensitive") << 2 << "DE_x" << QStringList{"UrlFormal_de"} << "";
-    QTest::newRow("group of another type only") << 1 << "" << QStringList{"UrlFormal"} << "";
-    QTest::newRow("regional group of another type") << 0 << "de_x" << QStringList{"UrlFormal_de"}
-                                                    << "";
-    QTest::newRow("no url groups") << 2 << "de_x" << QStringList{"Lang_Code"} << "";
+    QTest::newRow("region is case-sensitive") << 2 << "DE_x" << QStringList {"UrlFormal_de"} << "";
+    QTest::newRow("group of another type only") << 1 << "" << QStringList {"UrlFormal"} << "";
+    QTest::newRow("regional group of another type")
+        << 0 << "de_x" << QStringList {"UrlFormal_de"} << "";
+    QTest::newRow("no url groups") << 2 << "de_x" << QStringList {"Lang_Code"} << "";
 }
 
 void TestUrlConfig::serverTypeAndRegionChooseGroup()
@@ -170,9 +171,10 @@ void TestUrlConfig::serviceBaseMustBeHttps_data()
     QTest::addColumn<QString>("expected");
 
     const QString builtIn = BuiltInAddresses().at(AccountInterface);
-    QTest::newRow("https") << QByteArray("AccountInterface=https://svc.test/v2") << "https://svc.test/v2";
-    QTest::newRow("https in capitals") << QByteArray("AccountInterface=HTTPS://svc.test/v2")
-                                       << "HTTPS://svc.test/v2";
+    QTest::newRow("https") << QByteArray("AccountInterface=https://svc.test/v2")
+                           << "https://svc.test/v2";
+    QTest::newRow("https in capitals")
+        << QByteArray("AccountInterface=HTTPS://svc.test/v2") << "HTTPS://svc.test/v2";
     QTest::newRow("http") << QByteArray("AccountInterface=http://svc.test/v2") << builtIn;
     QTest::newRow("no scheme") << QByteArray("AccountInterface=svc.test/v2") << builtIn;
     QTest::newRow("file") << QByteArray("AccountInterface=file:///tmp/v2") << builtIn;
@@ -206,16 +208,26 @@ void TestUrlConfig::langCodeComesFromTableAndFile_data()
     QTest::addColumn<QString>("expected");
 
     const QByteArray latin = "Latin=LA\n";
-    QTest::newRow("built-in") << QByteArray() << "German" << "DE";
-    QTest::newRow("name is case-sensitive") << QByteArray() << "german" << "EN";
-    QTest::newRow("unknown") << QByteArray() << "Latin" << "EN";
-    QTest::newRow("added") << latin << "Latin" << "LA";
-    QTest::newRow("built-in beside added") << latin << "French" << "FR";
-    QTest::newRow("added row gone without file") << QByteArray() << "Latin" << "EN";
-    QTest::newRow("replaced") << QByteArray("German=XX\n") << "German" << "XX";
-    QTest::newRow("replaced row back without file") << QByteArray() << "German" << "DE";
-    QTest::newRow("empty code stays empty") << QByteArray("Klingon=\n") << "Klingon" << "";
-    QTest::newRow("empty group") << QByteArray("") << "Latin" << "EN";
+    QTest::newRow("built-in") << QByteArray() << "German"
+                              << "DE";
+    QTest::newRow("name is case-sensitive") << QByteArray() << "german"
+                                            << "EN";
+    QTest::newRow("unknown") << QByteArray() << "Latin"
+                             << "EN";
+    QTest::newRow("added") << latin << "Latin"
+                           << "LA";
+    QTest::newRow("built-in beside added") << latin << "French"
+                                           << "FR";
+    QTest::newRow("added row gone without file") << QByteArray() << "Latin"
+                                                 << "EN";
+    QTest::newRow("replaced") << QByteArray("German=XX\n") << "German"
+                              << "XX";
+    QTest::newRow("replaced row back without file") << QByteArray() << "German"
+                                                    << "DE";
+    QTest::newRow("empty code stays empty") << QByteArray("Klingon=\n") << "Klingon"
+                                            << "";
+    QTest::newRow("empty group") << QByteArray("") << "Latin"
+                                 << "EN";
 }
 
 void TestUrlConfig::langCodeComesFromTableAndFile()
