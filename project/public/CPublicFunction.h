@@ -80,7 +80,8 @@ public:
     static QString OpenUrlByParam(const QString &strUrl, const QString &strParamName,
                                   const QMap<QString, QString> &values, bool bOpen);
 
-    // Network probes; both block the calling thread.
+    // Network probes; they block the calling thread. The geolocation lookups give up after the
+    // configured time-out and give an empty text on any failure.
     static bool CheckNetworkIsValid();
     static QString GetLocalIP();
     static QString GetCountryByIP();

@@ -340,8 +340,9 @@ void TestHostFiles::appPropertyIsSetOnTheApplication()
 {
     CPublicFunction::SetParamForAppProperty("member_id", -1);
     CPublicFunction::SetParamForAppProperty("install_time", QString("2024-03-01 10:20:30"));
-    QCOMPARE(qApp->property("member_id"), QVariant(-1));
-    QCOMPARE(qApp->property("install_time").toString(), QString("2024-03-01 10:20:30"));
+    QCOMPARE(QCoreApplication::instance()->property("member_id"), QVariant(-1));
+    QCOMPARE(QCoreApplication::instance()->property("install_time").toString(),
+             QString("2024-03-01 10:20:30"));
 }
 
 void TestHostFiles::linkTextTakesTheColourOfTheUpperCaseLinkOnly_data()
