@@ -430,7 +430,8 @@ void TestMemberFile::readMemberDataTakesOffersFromTheirFile()
     QCOMPARE(read.license, offers.license);
     QCOMPARE(read.email, written.email);
 
-    QVERIFY(QFile::remove(m_offersFile));
+    CParseMemberInfo::RemoveNonTokenInfo();
+    QVERIFY(!QFileInfo::exists(m_offersFile));
     CParseMemberInfo::ReadMemberData(read);
     QVERIFY(read.license.isEmpty());
 }
@@ -636,8 +637,8 @@ void TestMemberFile::failedWriteIsReportedAndKeepsTheOldFile()
         ScopedFileSizeLimit limit(16);
         QVERIFY(limit.IsActive());
         QEXPECT_FAIL("",
-                     "CFileScrambler::WriteFile commits without checking the flush of the "
-                     "save file's buffer, so a short write replaces the old file",
+                     "CAtomicFile::Write commits without checking that the save file's "
+                     "buffer was flushed, so a short write replaces the old file",
                      Abort);
         QVERIFY(!CParseMemberInfo::WirteAccountInfo(other));
         QVERIFY(!CParseMemberInfo::WirteBaseInfo(other));
