@@ -636,10 +636,6 @@ void TestMemberFile::failedWriteIsReportedAndKeepsTheOldFile()
     {
         ScopedFileSizeLimit limit(16);
         QVERIFY(limit.IsActive());
-        QEXPECT_FAIL("",
-                     "CAtomicFile::Write commits without checking that the save file's "
-                     "buffer was flushed, so a short write replaces the old file",
-                     Abort);
         QVERIFY(!CParseMemberInfo::WirteAccountInfo(other));
         QVERIFY(!CParseMemberInfo::WirteBaseInfo(other));
         QVERIFY(!CParseMemberInfo::WirtePermissionInfo(old.permission));
