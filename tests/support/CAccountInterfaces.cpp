@@ -130,23 +130,23 @@ const QList<CAccountInterfaces::STInterface> &CAccountInterfaces::All()
         {Index::CouponCount, "/my-coupon-count", "GET", Sign::Signed, Token::Required,
          &C::CouponCount},
         {Index::ReportData, "/report-data", "POST", Sign::Unsigned, Token::NotRead, &C::ReportData},
-        {Index::CheckTouristsLogin, "/check-tourists-login", "POST", Sign::Unsigned,
-         Token::NotRead, &C::CheckTouristsLogin},
+        {Index::CheckTouristsLogin, "/check-tourists-login", "POST", Sign::Unsigned, Token::NotRead,
+         &C::CheckTouristsLogin},
         {Index::AuthLogin, "/auth-login", "POST", Sign::Unsigned, Token::NotRead, &C::AuthLogin},
         {Index::CheckAuth, "/check-auth", "GET", Sign::Unsigned, Token::NotRead, &C::CheckAuth},
         {Index::CheckLogin, "/check-login", "GET", Sign::Signed, Token::Required, &C::CheckLogin},
-        {Index::CreateInvicode, "/gen-invite-code", "POST", Sign::SignedWithToken,
-         Token::Optional, &C::CreateInvicode},
+        {Index::CreateInvicode, "/gen-invite-code", "POST", Sign::SignedWithToken, Token::Optional,
+         &C::CreateInvicode},
         {Index::ActivityInfo, "/get-activity-info", "POST", Sign::Unsigned, Token::NotRead,
          &C::ActivityInfo},
-        {Index::ActivityInfoForMember, "/get-activity-data", "POST", Sign::Signed,
-         Token::Required, &C::ActivityInfoForMember},
+        {Index::ActivityInfoForMember, "/get-activity-data", "POST", Sign::Signed, Token::Required,
+         &C::ActivityInfoForMember},
         {Index::ActivityStatus, "/get-activity-status", "POST", Sign::Unsigned, Token::NotRead,
          &C::ActivityStatus},
         {Index::ReceiveReward, "/receive-reward", "POST", Sign::Signed, Token::Required,
          &C::ReceiveReward},
-        {Index::ActivityReportData, "/activity-report-data", "POST", Sign::Signed,
-         Token::Required, &C::ActivityReportData},
+        {Index::ActivityReportData, "/activity-report-data", "POST", Sign::Signed, Token::Required,
+         &C::ActivityReportData},
         {Index::SendSmsCode, "/send-sms-code", "POST", Sign::Unsigned, Token::NotRead,
          &C::SendSmsCode},
         {Index::ResetPassword, "/reset-password", "POST", Sign::Signed, Token::Required,
@@ -265,8 +265,7 @@ STScriptedReply CAccountInterfaces::SendCode(const QJsonObject &members, const A
     return Ok();
 }
 
-STScriptedReply CAccountInterfaces::Unsubscribe(const QJsonObject &members,
-                                                const Account &account)
+STScriptedReply CAccountInterfaces::Unsubscribe(const QJsonObject &members, const Account &account)
 {
     STSampleAccount changed = *account;
     if (!CancelBenefit(changed, Number(members, "type"), Text(members, "id")))
@@ -274,9 +273,9 @@ STScriptedReply CAccountInterfaces::Unsubscribe(const QJsonObject &members,
     // A text-message code went to the mobile, an e-mail code to either address of the account.
     const QString code = Text(members, "code");
     const bool bySms = Text(members, "code_type") == "sms";
-    const bool codeTaken = bySms ? m_store.TakeCode(changed.mobile, code)
-                                 : (m_store.TakeCode(changed.email, code)
-                                    || m_store.TakeCode(changed.noticeEmail, code));
+    const bool codeTaken = bySms
+        ? m_store.TakeCode(changed.mobile, code)
+        : (m_store.TakeCode(changed.email, code) || m_store.TakeCode(changed.noticeEmail, code));
     if (!codeTaken)
         return Refusal(WrongCode);
     m_store.UpdateAccount(changed);
@@ -297,13 +296,12 @@ STScriptedReply CAccountInterfaces::ReportData(const QJsonObject &members, const
     return Ok(QJsonObject {{"tourists_code", m_store.GuestId(Text(members, "software_code"))}});
 }
 
-STScriptedReply CAccountInterfaces::CheckTouristsLogin(const QJsonObject &members,
-                                                       const Account &)
+STScriptedReply CAccountInterfaces::CheckTouristsLogin(const QJsonObject &members, const Account &)
 {
     const std::optional<STProviderSignIn> signIn
-            = m_store.SignIn(Text(members, "software_login_code"));
+        = m_store.SignIn(Text(members, "software_login_code"));
     const std::optional<STSampleAccount> account
-            = signIn ? m_store.Account(signIn->memberId) : std::nullopt;
+        = signIn ? m_store.Account(signIn->memberId) : std::nullopt;
     if (!account)
         return Refusal(SignInPending);
     // An account that still needs an address bound gets its token from the binding.
@@ -322,12 +320,13 @@ STScriptedReply CAccountInterfaces::AuthLogin(const QJsonObject &members, const 
         return Refusal(OperationFailed);
     const STProviderSignIn signIn = m_store.OpenSignIn(loginCode, provider);
     // The page address carries the sign-in state scrambled with the shared cipher key.
-    const QByteArray params = QJsonDocument(QJsonObject {{"state", signIn.state}})
-                                      .toJson(QJsonDocument::Compact);
+    const QByteArray params
+        = QJsonDocument(QJsonObject {{"state", signIn.state}}).toJson(QJsonDocument::Compact);
     QUrlQuery query;
-    query.addQueryItem("params",
-                       QString::fromUtf8(QUrl::toPercentEncoding(CPublicFunction::getEncryptDecryptByte(
-                               QString::fromUtf8(params), m_cipherKey))));
+    query.addQueryItem(
+        "params",
+        QString::fromUtf8(QUrl::toPercentEncoding(
+            CPublicFunction::getEncryptDecryptByte(QString::fromUtf8(params), m_cipherKey))));
     QUrl page(m_baseUrl + "/auth-page/" + provider);
     page.setQuery(query);
     return Ok(QJsonObject {{"url", page.toString(QUrl::FullyEncoded)}});
@@ -391,8 +390,7 @@ STScriptedReply CAccountInterfaces::ReceiveReward(const QJsonObject &members, co
     return m_store.ReceiveReward(code) ? Ok() : Refusal(RewardReceived);
 }
 
-STScriptedReply CAccountInterfaces::ActivityReportData(const QJsonObject &members,
-                                                       const Account &)
+STScriptedReply CAccountInterfaces::ActivityReportData(const QJsonObject &members, const Account &)
 {
     return m_store.InviteCode(Text(members, "invite_code")) ? Ok() : Refusal(InviteCodeInvalid);
 }
@@ -467,11 +465,11 @@ STScriptedReply CAccountInterfaces::CancelSubQuestion(const QJsonObject &, const
 
 STScriptedReply CAccountInterfaces::SignedIn(const STSampleAccount &account, const QString &token)
 {
-    return Ok(QJsonObject {
-            {"token", token.isEmpty() ? m_store.IssueToken(account.memberId) : token},
-            {"email", account.email},
-            {"mobile", account.mobile},
-            {"account_url", account.accountUrl},
-            {"member_id", MemberId(account)},
-            {"has_register_password", Flag(!account.password.isEmpty())}});
+    return Ok(
+        QJsonObject {{"token", token.isEmpty() ? m_store.IssueToken(account.memberId) : token},
+                     {"email", account.email},
+                     {"mobile", account.mobile},
+                     {"account_url", account.accountUrl},
+                     {"member_id", MemberId(account)},
+                     {"has_register_password", Flag(!account.password.isEmpty())}});
 }

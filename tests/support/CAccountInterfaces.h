@@ -14,7 +14,8 @@
 class CAccountStore;
 
 // The service's own codes beyond 200 and 401 (the library's windows know them by these numbers).
-enum ENAccountCode {
+enum ENAccountCode
+{
     OperationFailed = 400, // a member the interface needs is missing or names nothing known
     TokenExpired = 401,
     SignInPending = 404, // "/check-tourists-login": nothing completed under that code yet
@@ -30,11 +31,22 @@ enum ENAccountCode {
 class CAccountInterfaces
 {
 public:
-    enum class ENSignRule { Unsigned, Signed, SignedWithToken };
+    enum class ENSignRule
+    {
+        Unsigned,
+        Signed,
+        SignedWithToken
+    };
     // Optional: an empty or missing token is fine, any other must be valid.
-    enum class ENTokenRule { NotRead, Required, Optional };
-    using Answer = STScriptedReply (CAccountInterfaces::*)(const QJsonObject &members,
-                                                           const std::optional<STSampleAccount> &account);
+    enum class ENTokenRule
+    {
+        NotRead,
+        Required,
+        Optional
+    };
+    using Answer
+        = STScriptedReply (CAccountInterfaces::*)(const QJsonObject &members,
+                                                  const std::optional<STSampleAccount> &account);
 
     struct STInterface
     {

@@ -120,7 +120,8 @@ QJsonArray CAccountSamples::Benefits()
 
 STCatalog CAccountSamples::Catalog()
 {
-    return {ParseArray(kOffers), ParseArray(kReasons),
+    return {ParseArray(kOffers),
+            ParseArray(kReasons),
             {"Stay with us", "20% off your next year",
              QJsonObject {{"coupon_id", "C20"}, {"source", "unsubscribe"}}},
             {"google", "apple", "facebook"}};

@@ -5,7 +5,6 @@
 #include "AccountServiceRecords.h"
 
 #include <QJsonArray>
-#include <QStringList>
 
 class CAccountSamples
 {
@@ -18,10 +17,7 @@ public:
     // "/permissions" entries: an automatic subscription (cancellable in the program, with items,
     // a child benefit and an attached offer) and an expired consumable bought through Apple.
     static QJsonArray Benefits();
-    // "/sku-list" entries: three offers with feature lines, a note line and price options.
-    static QJsonArray Offers();
-    // "/unsubscribe-reason" entries.
-    // The offers, the cancellation reasons, the coupon offered after a cancellation and the
-    // providers "google", "apple" and "facebook".
+    // Three offers with feature lines, a note line and price options; three cancellation
+    // reasons; the coupon offered after a cancellation; the providers google, apple, facebook.
     static STCatalog Catalog();
 };

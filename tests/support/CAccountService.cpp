@@ -47,15 +47,15 @@ std::optional<STScriptedReply> CAccountService::Answer(const STRecordedRequest &
 
     using Sign = CAccountInterfaces::ENSignRule;
     const bool isSigned = row->sign == Sign::Signed
-            || (row->sign == Sign::SignedWithToken && members.contains("token"));
+        || (row->sign == Sign::SignedWithToken && members.contains("token"));
     if (isSigned && !IsSignedRight(members, post))
         return STScriptedReply::Json(SignError, "sign error");
 
     using Token = CAccountInterfaces::ENTokenRule;
     const QString token = members.value("token").toString();
     const std::optional<STSampleAccount> account = m_store.AccountForToken(token);
-    const bool tokenNeeded = row->token == Token::Required
-            || (row->token == Token::Optional && !token.isEmpty());
+    const bool tokenNeeded
+        = row->token == Token::Required || (row->token == Token::Optional && !token.isEmpty());
     if (tokenNeeded && !account)
         return CAccountInterfaces::Refusal(TokenExpired);
     return m_interfaces.Reply(*row, members, row->token == Token::NotRead ? std::nullopt : account);
@@ -64,9 +64,8 @@ std::optional<STScriptedReply> CAccountService::Answer(const STRecordedRequest &
 bool CAccountService::HasEnvelope(const QJsonObject &members) const
 {
     return members.value("source_site").isString()
-            && members.value("information_sources").isString()
-            && members.value("operating_system") == "mac"
-            && members.value("operating_type") == "app";
+        && members.value("information_sources").isString()
+        && members.value("operating_system") == "mac" && members.value("operating_type") == "app";
 }
 
 bool CAccountService::IsSignedRight(const QJsonObject &members, bool post) const
@@ -75,9 +74,9 @@ bool CAccountService::IsSignedRight(const QJsonObject &members, bool post) const
     const QJsonValue sign = members.value("sign");
     if ((post ? !timestamp.isDouble() : !timestamp.isString()) || !sign.isString())
         return false;
-    const QString seconds = post ? QString::number(qint64(timestamp.toDouble()))
-                                 : timestamp.toString();
+    const QString seconds
+        = post ? QString::number(qint64(timestamp.toDouble())) : timestamp.toString();
     const QString token = members.value("token").toString();
     return sign.toString()
-            == CPublicFunction::encryptSha1(token + seconds + QString::fromUtf8(m_keys.signSuffix));
+        == CPublicFunction::encryptSha1(token + seconds + QString::fromUtf8(m_keys.signSuffix));
 }

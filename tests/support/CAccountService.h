@@ -17,7 +17,12 @@
 #include "CAccountStore.h"
 #include "CLocalAccountService.h"
 
-enum ENServiceRefusal { SignError = 4001, EnvelopeError = 4002, MethodError = 4003 };
+enum ENServiceRefusal
+{
+    SignError = 4001,
+    EnvelopeError = 4002,
+    MethodError = 4003
+};
 
 class CAccountService
 {

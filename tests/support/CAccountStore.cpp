@@ -48,8 +48,8 @@ std::optional<STSampleAccount> CAccountStore::FindAccount(const QString &address
     QMutexLocker locker(&m_mutex);
     const QString wanted = address.trimmed();
     for (const STSampleAccount &account : m_accounts) {
-        const bool byEmail = !account.email.isEmpty()
-                && account.email.compare(wanted, Qt::CaseInsensitive) == 0;
+        const bool byEmail
+            = !account.email.isEmpty() && account.email.compare(wanted, Qt::CaseInsensitive) == 0;
         const bool byMobile = !account.mobile.isEmpty() && account.mobile == wanted;
         if (byEmail || byMobile)
             return account;
@@ -92,8 +92,8 @@ void CAccountStore::ExpireToken(const QString &token)
 QString CAccountStore::IssueCode(const QString &address)
 {
     QMutexLocker locker(&m_mutex);
-    const QString code = QString::number(QRandomGenerator::global()->bounded(1000000))
-                                 .rightJustified(6, '0');
+    const QString code
+        = QString::number(QRandomGenerator::global()->bounded(1000000)).rightJustified(6, '0');
     m_codes.insert(CodeKey(address), code);
     return code;
 }

@@ -64,7 +64,8 @@ public:
 
 private:
     // Applies change to the open sign-in; false when there is none.
-    bool ChangeSignIn(const QString &loginCode, const std::function<void(STProviderSignIn &)> &change);
+    bool ChangeSignIn(const QString &loginCode,
+                      const std::function<void(STProviderSignIn &)> &change);
 
     mutable QMutex m_mutex;
     QMap<qint64, STSampleAccount> m_accounts;

@@ -85,7 +85,7 @@ int main(int argc, char *argv[])
 
     CTestCertificates certificates;
     const STServerIdentity identity
-            = certificates.IssueServerIdentity({"IP:127.0.0.1", "DNS:localhost"});
+        = certificates.IssueServerIdentity({"IP:127.0.0.1", "DNS:localhost"});
     if (identity.IsNull())
         return Fail(certificates.ErrorText());
     QFile ca(parser.value(caFile));
@@ -102,7 +102,8 @@ int main(int argc, char *argv[])
 
     const QString email = "demo@kxmember.test";
     const QString password = QUuid::createUuid().toString(QUuid::Id128).left(12);
-    service.Store().AddAccount(CAccountSamples::Member(email, CPublicFunction::encryptMd5(password)));
+    service.Store().AddAccount(
+        CAccountSamples::Member(email, CPublicFunction::encryptMd5(password)));
     PrintLine("email " + email);
     PrintLine("password " + password);
     PrintLine("base-url " + service.BaseUrl());
