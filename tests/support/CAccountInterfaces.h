@@ -13,7 +13,7 @@
 
 class CAccountStore;
 
-// The service's own codes beyond 200 and 401 (the library's windows know them by these numbers).
+// The codes other than 200 the interfaces answer with; the library's windows know them by number.
 enum ENAccountCode
 {
     OperationFailed = 400, // a member the interface needs is missing or names nothing known
