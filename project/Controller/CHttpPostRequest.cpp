@@ -30,11 +30,15 @@ struct STWorkerLink
     bool isStopRequested = false;
 };
 
-enum class ENMethod { Post, Get };
-
 // One service request as the worker or the local loop sends it; built on the calling thread.
 struct STServiceCall
 {
+    enum class ENMethod
+    {
+        Post,
+        Get
+    };
+
     ENMethod method;
     QUrl filterUrl;
     QJsonObject body;
@@ -53,7 +57,14 @@ QMap<QUrl, QJsonObject> &s_mapRequestInFlight = *new QMap<QUrl, QJsonObject>;
 QMutex &s_mutexRequestInFlight = *new QMutex;
 QMap<QString, QString> &s_mapRequestHeader = *new QMap<QString, QString>;
 
-enum class ENReplyEnd { Finished, TimedOut, Cancelled };
+using ENMethod = STServiceCall::ENMethod;
+
+enum class ENReplyEnd
+{
+    Finished,
+    TimedOut,
+    Cancelled
+};
 
 // Addresses reach logs without their query (a GET's carries the token and the signature) and
 // without user information.
@@ -88,7 +99,7 @@ QString QueryText(const QJsonObject &body)
     QByteArrayList items;
     for (auto member = body.begin(); member != body.end(); ++member)
         items << QUrl::toPercentEncoding(member.key()) + '='
-                        + QUrl::toPercentEncoding(QueryValue(member.value()));
+                + QUrl::toPercentEncoding(QueryValue(member.value()));
     return items.isEmpty() ? QString() : QString::fromLatin1(items.join('&'));
 }
 
@@ -101,7 +112,8 @@ STServiceCall ServiceCall(ENMethod method, const QUrl &url, const QJsonObject &b
     request.setSslConfiguration(SecureConfiguration());
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
     if (CheckHasRequestHeader()) {
-        for (auto header = s_mapRequestHeader.cbegin(); header != s_mapRequestHeader.cend(); ++header)
+        for (auto header = s_mapRequestHeader.cbegin(); header != s_mapRequestHeader.cend();
+             ++header)
             request.setRawHeader(header.key().toUtf8(), header.value().toUtf8());
     }
     // A GET's query is part of the compared body, so the filter knows it by the bare address.
@@ -212,16 +224,18 @@ QNetworkRequest ImageRequest(const QUrl &url)
     return request;
 }
 
-// Aborts the reply once it announces or holds more than the cap, and marks it too large.
+// Aborts the reply as soon as it announces or holds more than the cap, and marks it too large.
 void CapReplySize(QNetworkReply *reply, bool &isTooLarge)
 {
-    QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
-                     [reply, &isTooLarge](qint64 received, qint64 total) {
-                         if (received <= kMaxImageBytes && total <= kMaxImageBytes)
-                             return;
-                         isTooLarge = true;
-                         reply->abort();
-                     });
+    const auto check = [reply, &isTooLarge] {
+        const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+        if (announced <= kMaxImageBytes && reply->bytesAvailable() <= kMaxImageBytes)
+            return;
+        isTooLarge = true;
+        reply->abort();
+    };
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, check);
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, check);
 }
 
 void RunImageWorker(const std::shared_ptr<STWorkerLink> &link, const QUrl &url)
@@ -240,10 +254,9 @@ void RunImageWorker(const std::shared_ptr<STWorkerLink> &link, const QUrl &url)
     const ENReplyEnd end = RunReply(loop, reply, kImageTimeoutMs);
     if (end == ENReplyEnd::TimedOut)
         qDebug() << "image get timed out" << reply->error() << LogAddress(url);
-    if (isTooLarge)
-        DeliverOutcome(*link, ENReplyEnd::Finished, QByteArray());
-    else
-        DeliverOutcome(*link, end, reply->readAll());
+    const QByteArray data = end == ENReplyEnd::Finished ? reply->readAll() : QByteArray();
+    // The cap's abort is no stop: the fetch failed, as on a network error.
+    DeliverOutcome(*link, isTooLarge ? ENReplyEnd::Finished : end, data);
 }
 
 } // namespace
@@ -267,7 +280,7 @@ bool CheckUrlInMap(const QUrl &url, const QJsonObject &body)
 bool CheckHasRequestHeader()
 {
     static const bool s_hasRequestHeader
-            = CPublicFunction::GetRequestHeader(CPathConfig::GetAppPath(), s_mapRequestHeader);
+        = CPublicFunction::GetRequestHeader(CPathConfig::GetAppPath(), s_mapRequestHeader);
     return s_hasRequestHeader;
 }
 
@@ -278,12 +291,12 @@ CHttpPostRequest::CHttpPostRequest(QObject *parent)
     m_link->owner = this;
     CheckHasRequestHeader();
     connect(
-            this, &CHttpPostRequest::SignalStopRequest, this,
-            [link = m_link] {
-                QMutexLocker locker(&link->mutex);
-                link->isStopRequested = true;
-            },
-            Qt::DirectConnection);
+        this, &CHttpPostRequest::SignalStopRequest, this,
+        [link = m_link] {
+            QMutexLocker locker(&link->mutex);
+            link->isStopRequested = true;
+        },
+        Qt::DirectConnection);
 }
 
 CHttpPostRequest::~CHttpPostRequest()
@@ -366,6 +379,6 @@ bool CHttpPostRequest::StartWorker(std::function<void()> work)
     }
     // The owner still waits for one outcome: a request that never left reads as a failed one.
     QMetaObject::invokeMethod(
-            this, [this] { emit SignalRequestResult(QByteArray()); }, Qt::QueuedConnection);
+        this, [this] { emit SignalRequestResult(QByteArray()); }, Qt::QueuedConnection);
     return false;
 }

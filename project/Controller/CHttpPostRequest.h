@@ -42,12 +42,18 @@ public:
     // fetched, and a reply larger than the image cap ends as an empty result.
     void NetImgGetAsync(const QString &url, int);
 
+    // Aborts the running asynchronous reply; a synchronous one runs on.
     void StopRequest();
 
 signals:
+    // The outcomes, emitted on the worker thread: receivers on another thread get them queued.
+    // A receiver connected directly must neither stop nor destroy this object from its slot.
     void SignalRequestTimeout();
     void SignalRequestCancel();
+    // The reply's whole body, also after an HTTP error status; empty after a network or TLS
+    // failure.
     void SignalRequestResult(QByteArray data);
+    // Input: the owners connect their stop signals here.
     void SignalStopRequest();
 
 private:
