@@ -1,10 +1,10 @@
 #include "CFileScrambler.h"
 
+#include "CAtomicFile.h"
 #include "CMemberKeys.h"
 #include "CPublicFunction.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 namespace {
 
@@ -58,14 +58,7 @@ bool CFileScrambler::WriteFile(const QString &path, const QByteArray &payload)
     QByteArray scrambled;
     if (!Scramble(payload, scrambled))
         return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(scrambled) != scrambled.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return CAtomicFile::Write(path, scrambled);
 }
 
 bool CFileScrambler::ReadFile(const QString &path, QByteArray &payload)
