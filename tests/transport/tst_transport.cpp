@@ -127,6 +127,7 @@ void TestTransport::initTestCase()
 
     CHttpPostRequest first;
     QVERIFY(CheckHasRequestHeader());
+    // Read once: the requests below must not carry this header.
     QVERIFY(CHostBundle::WriteResource("testEx.ini", "[RequestHeader]\nX-Late=1\n"));
 }
 
@@ -233,14 +234,13 @@ void TestTransport::stopEndsWithCancelOnly()
     if (isImage)
         transport.NetImgGetAsync(Url(path).toString(), 0);
     else
-        transport.StartRequestAsync(Url(path), QJsonObject {{"n", 1}}, kShortTimeoutMs * 2);
+        transport.StartRequestAsync(Url(path), QJsonObject {{"n", 1}}, kLongTimeoutMs);
     if (waitsForArrival)
         QTRY_COMPARE(RequestsTo(path).size(), 1);
     transport.StopRequest();
 
     QTRY_COMPARE(outcomes.Cancels(), 1);
-    QTest::qWait(kShortTimeoutMs * 2);
-    QCOMPARE(outcomes.Count(), 1);
+    QVERIFY(outcomes.StaysAtOne());
 }
 
 void TestTransport::equalBodyIsHeldBackDifferentBodyIsSent()
