@@ -15,7 +15,12 @@ namespace {
 constexpr std::size_t kMaxFileBytes = 5 * 1024 * 1024;
 constexpr std::size_t kMaxFiles = 3;
 
-std::shared_ptr<spdlog::logger> g_logger;
+// Never destroyed: transport workers may still log while the process exits.
+std::shared_ptr<spdlog::logger> &Logger()
+{
+    static auto *logger = new std::shared_ptr<spdlog::logger>();
+    return *logger;
+}
 
 std::string FormatLine(const char *format, va_list args)
 {
@@ -50,7 +55,7 @@ void InitLogA(const char *fileName, const char *)
         auto logger = std::make_shared<spdlog::logger>("KXMember", std::move(sink));
         logger->set_pattern("%Y-%m-%d %H:%M:%S.%e [%t] %! (%s:%#) %v");
         logger->flush_on(spdlog::level::trace);
-        std::atomic_store(&g_logger, std::move(logger));
+        std::atomic_store(&Logger(), std::move(logger));
     } catch (const spdlog::spdlog_ex &) {
         // An unwritable log folder leaves logging off; the library never depends on it.
     }
@@ -58,7 +63,7 @@ void InitLogA(const char *fileName, const char *)
 
 void LogHandlerA(const char *function, const char *file, int line, int, const char *format, ...)
 {
-    const std::shared_ptr<spdlog::logger> logger = std::atomic_load(&g_logger);
+    const std::shared_ptr<spdlog::logger> logger = std::atomic_load(&Logger());
     if (!logger || format == nullptr)
         return;
     va_list args;
