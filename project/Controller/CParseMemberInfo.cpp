@@ -31,34 +31,28 @@ const QString kFeatureSeparator = QStringLiteral(" ?? ");
 constexpr int kRemoveRetryMs = 200;
 
 // One key of a file and the record field it carries: a text or an integer.
-template<typename Record>
-struct STField
+template<typename Record> struct STField
 {
     const char *key;
     QString Record::*text;
     int Record::*number;
 };
 
-template<typename Record>
-using FieldTable = std::vector<STField<Record>>;
+template<typename Record> using FieldTable = std::vector<STField<Record>>;
 
-template<typename Record>
-STField<Record> Text(const char *key, QString Record::*field)
+template<typename Record> STField<Record> Text(const char *key, QString Record::*field)
 {
     return {key, field, nullptr};
 }
 
-template<typename Record>
-STField<Record> Number(const char *key, int Record::*field)
+template<typename Record> STField<Record> Number(const char *key, int Record::*field)
 {
     return {key, nullptr, field};
 }
 
 const FieldTable<STMemberInfo> kAccountFields = {
-    Text("email", &STMemberInfo::email),
-    Text("notify_email", &STMemberInfo::notify_email),
-    Text("url", &STMemberInfo::url),
-    Number("member_id", &STMemberInfo::member_id),
+    Text("email", &STMemberInfo::email),   Text("notify_email", &STMemberInfo::notify_email),
+    Text("url", &STMemberInfo::url),       Number("member_id", &STMemberInfo::member_id),
     Text("mobile", &STMemberInfo::mobile),
 };
 
@@ -115,62 +109,63 @@ constexpr const char *kChildBenefitSkip = "is_consumable";
 constexpr const char *kChildItemSkip = "id";
 constexpr const char *kStoredOfferSkip = "button_text";
 
+template<typename Record, typename Visit>
+void ForEachField(const FieldTable<Record> &fields, const char *skip, Visit visit)
+{
+    for (const STField<Record> &field : fields) {
+        if (qstrcmp(field.key, skip) != 0)
+            visit(field);
+    }
+}
+
 template<typename Record>
 void ReadAttributes(const QDomElement &element, Record &record, const FieldTable<Record> &fields,
                     const char *skip = kNoSkip)
 {
-    for (const STField<Record> &field : fields) {
-        if (qstrcmp(field.key, skip) == 0)
-            continue;
+    ForEachField(fields, skip, [&](const STField<Record> &field) {
         const QString value = element.attribute(field.key);
         if (field.text)
             record.*field.text = value;
         else
             record.*field.number = value.toInt();
-    }
+    });
 }
 
 template<typename Record>
 void WriteAttributes(QDomElement &element, const Record &record, const FieldTable<Record> &fields,
                      const char *skip = kNoSkip)
 {
-    for (const STField<Record> &field : fields) {
-        if (qstrcmp(field.key, skip) == 0)
-            continue;
+    ForEachField(fields, skip, [&](const STField<Record> &field) {
         if (field.text)
             element.setAttribute(field.key, record.*field.text);
         else
             element.setAttribute(field.key, record.*field.number);
-    }
+    });
 }
 
 template<typename Record>
 void ReadMembers(const QJsonObject &object, Record &record, const FieldTable<Record> &fields,
                  const char *skip = kNoSkip)
 {
-    for (const STField<Record> &field : fields) {
-        if (qstrcmp(field.key, skip) == 0)
-            continue;
+    ForEachField(fields, skip, [&](const STField<Record> &field) {
         const QJsonValue value = object.value(field.key);
         if (field.text)
             record.*field.text = value.toString();
         else
             record.*field.number = value.toInt();
-    }
+    });
 }
 
 template<typename Record>
 void WriteMembers(QJsonObject &object, const Record &record, const FieldTable<Record> &fields,
                   const char *skip = kNoSkip)
 {
-    for (const STField<Record> &field : fields) {
-        if (qstrcmp(field.key, skip) == 0)
-            continue;
+    ForEachField(fields, skip, [&](const STField<Record> &field) {
         if (field.text)
             object.insert(field.key, record.*field.text);
         else
             object.insert(field.key, record.*field.number);
-    }
+    });
 }
 
 QStringList SplitFeatures(const QString &joined)
@@ -178,8 +173,7 @@ QStringList SplitFeatures(const QString &joined)
     return joined.isEmpty() ? QStringList() : joined.split(kFeatureSeparator);
 }
 
-template<typename Visit>
-void ForEachChildElement(const QDomElement &parent, Visit visit)
+template<typename Visit> void ForEachChildElement(const QDomElement &parent, Visit visit)
 {
     for (QDomElement child = parent.firstChildElement(); !child.isNull();
          child = child.nextSiblingElement())
@@ -307,8 +301,8 @@ const QString kCredentialService = QStringLiteral("KXMember");
 QString CredentialKey(const QString &dataFilePath)
 {
     const QString folder = QDir::cleanPath(QFileInfo(dataFilePath).absolutePath());
-    const QByteArray digest =
-            QCryptographicHash::hash(folder.toUtf8(), QCryptographicHash::Sha256).toHex();
+    const QByteArray digest
+        = QCryptographicHash::hash(folder.toUtf8(), QCryptographicHash::Sha256).toHex();
     return "member " + QString::fromLatin1(digest.left(16));
 }
 
@@ -326,7 +320,7 @@ void StoreSecrets(const QString &dataFilePath, const STMemberSecrets &secrets)
         CCredentialStore::Remove(kCredentialService, key);
         return;
     }
-    const QJsonObject object{{"psw", secrets.psw}, {"token", secrets.token}};
+    const QJsonObject object {{"psw", secrets.psw}, {"token", secrets.token}};
     CCredentialStore::Set(kCredentialService, key,
                           QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)));
 }
@@ -372,7 +366,7 @@ void ReadProfile(const QDomElement &base, STMemberInfo &info)
 void CreateMemberDataFile(QDomDocument &document, QDomElement &root)
 {
     document.appendChild(
-            document.createProcessingInstruction("xml", R"(version="1.0" encoding="UTF-8")"));
+        document.createProcessingInstruction("xml", R"(version="1.0" encoding="UTF-8")"));
     root = document.createElement("Resourse");
     document.appendChild(root);
 }
@@ -400,8 +394,7 @@ void AddPermission(const QDomElement &element, STPermissionInfo &permission)
     });
 }
 
-void AddPermission(QDomDocument &document, QDomElement &element,
-                   const STPermissionInfo &permission)
+void AddPermission(QDomDocument &document, QDomElement &element, const STPermissionInfo &permission)
 {
     QDomElement node = document.createElement("permission_node");
     WriteAttributes(node, permission, kBenefitFields);
@@ -424,7 +417,8 @@ void AddPermission(QDomDocument &document, QDomElement &element,
     for (const STLicenseInfo &offer : permission.license_add) {
         QDomElement offerElement = document.createElement("license_add");
         WriteAttributes(offerElement, offer, kOfferFields);
-        offerElement.setAttribute("license_features", offer.license_features.join(kFeatureSeparator));
+        offerElement.setAttribute("license_features",
+                                  offer.license_features.join(kFeatureSeparator));
         AppendPriceOptions(document, offerElement, offer.item);
         node.appendChild(offerElement);
     }
@@ -532,7 +526,7 @@ bool CParseMemberInfo::WirteNonTokenInfo(const NonTokenCache &cache)
     QJsonArray offers;
     for (const STLicenseInfo &offer : cache.license)
         offers.append(OfferToJson(offer));
-    const QJsonDocument document(QJsonObject{{"license", offers}});
+    const QJsonDocument document(QJsonObject {{"license", offers}});
     if (!CFileScrambler::WriteFile(m_qStrNonTokenDataFilePath,
                                    document.toJson(QJsonDocument::Compact))) {
         KXLOG_TEXT(QString("offers file not written: %1").arg(m_qStrNonTokenDataFilePath));
@@ -571,8 +565,8 @@ bool CParseMemberInfo::ReplaceRootElement(const QString &tagName, const ElementF
         } else if (LoadMemberDocument(ms_strDataFilePath, document)) {
             root = document.documentElement();
         } else {
-            KXLOG_TEXT(QString("member data file unreadable, not rewritten: %1")
-                               .arg(ms_strDataFilePath));
+            KXLOG_TEXT(
+                QString("member data file unreadable, not rewritten: %1").arg(ms_strDataFilePath));
             return false;
         }
         QDomElement member = root.firstChildElement("member");

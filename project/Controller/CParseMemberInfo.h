@@ -1,7 +1,7 @@
 #pragma once
 // Reads and writes the two member files of the data folder: the member data file (account,
-// profile, benefits) and the offers file. Static only; the member's password value and token
-// go to the platform's credential store, never into a file.
+// profile, benefits) and the offers file. Static only; called on the application's thread,
+// since the member's password value and token go to the credential store, never into a file.
 
 #include "STMemberInfo.h"
 #include "kxmember_export.h"

@@ -6,8 +6,8 @@ namespace {
 
 auto Fields(const STLicenseItem &r)
 {
-    return std::tie(r.item_name, r.real_price, r.virtual_price, r.buy_url,
-                    r.average_day_price_text, r.average_price_text);
+    return std::tie(r.item_name, r.real_price, r.virtual_price, r.buy_url, r.average_day_price_text,
+                    r.average_price_text);
 }
 
 auto Fields(const STLicenseInfo &r)
@@ -25,15 +25,14 @@ auto Fields(const STPermissionItem &r)
 auto Fields(const STPermissionInfo &r)
 {
     return std::tie(r.id, r.subscribe_state, r.avalible_state, r.name, r.buy_url, r.expires,
-                    r.button_type, r.button_text, r.pay_channel, r.is_unsubscribe,
-                    r.is_consumable, r.permission_item, r.permission_add, r.license_add);
+                    r.button_type, r.button_text, r.pay_channel, r.is_unsubscribe, r.is_consumable,
+                    r.permission_item, r.permission_add, r.license_add);
 }
 
 auto Fields(const STMemberInfo &r)
 {
-    return std::tie(r.email, r.psw, r.url, r.token, r.member_id, r.is_member_vip,
-                    r.is_product_vip, r.permission, r.license, r.notify_email, r.member_name,
-                    r.mobile);
+    return std::tie(r.email, r.psw, r.url, r.token, r.member_id, r.is_member_vip, r.is_product_vip,
+                    r.permission, r.license, r.notify_email, r.member_name, r.mobile);
 }
 
 } // namespace

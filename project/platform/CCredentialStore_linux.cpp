@@ -87,12 +87,11 @@ bool StoreBusy()
 bool Succeeded(const STJobOutcome &outcome, bool missingIsFine)
 {
     return outcome.answered
-            && (outcome.error == QKeychain::NoError
-                || (missingIsFine && outcome.error == QKeychain::EntryNotFound));
+        && (outcome.error == QKeychain::NoError
+            || (missingIsFine && outcome.error == QKeychain::EntryNotFound));
 }
 
-template<typename Job>
-Job *NewJob(const CredentialId &id)
+template<typename Job> Job *NewJob(const CredentialId &id)
 {
     auto *job = new Job(id.first);
     job->setKey(id.second);
@@ -140,6 +139,7 @@ QString CCredentialStore::Get(const QString &service, const QString &key)
 bool CCredentialStore::Remove(const QString &service, const QString &key)
 {
     const CredentialId id(service, key);
-    return Change(id, [&]() -> QKeychain::Job * { return NewJob<QKeychain::DeletePasswordJob>(id); },
-                  true, QString());
+    return Change(
+        id, [&]() -> QKeychain::Job * { return NewJob<QKeychain::DeletePasswordJob>(id); }, true,
+        QString());
 }

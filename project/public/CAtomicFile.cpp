@@ -7,7 +7,8 @@ bool CAtomicFile::Write(const QString &path, const QByteArray &contents)
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    if (file.write(contents) != contents.size()) {
+    // QSaveFile buffers: a write that fails only on flush would otherwise commit a torn file.
+    if (file.write(contents) != contents.size() || !file.flush()) {
         file.cancelWriting();
         return false;
     }
