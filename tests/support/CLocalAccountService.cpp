@@ -10,7 +10,7 @@ CLocalAccountService::CLocalAccountService()
     : CLocalAccountService(CTestCertificates::TrustedServerIdentity())
 { }
 
-CLocalAccountService::CLocalAccountService(const STServerIdentity &identity)
+CLocalAccountService::CLocalAccountService(const STServerIdentity &identity, quint16 port)
     : m_listener(new CServiceListener(
         identity, [this](const STRecordedRequest &request) { return Answer(request); }))
 {
@@ -21,8 +21,8 @@ CLocalAccountService::CLocalAccountService(const STServerIdentity &identity)
     m_thread.start();
     QMetaObject::invokeMethod(
         m_listener,
-        [this] {
-            if (m_listener->listen(QHostAddress::LocalHost, 0))
+        [this, port] {
+            if (m_listener->listen(QHostAddress::LocalHost, port))
                 m_port = m_listener->serverPort();
         },
         Qt::BlockingQueuedConnection);

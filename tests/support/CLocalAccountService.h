@@ -21,8 +21,9 @@ class CLocalAccountService
 public:
     // A service with a certificate for 127.0.0.1 from the CA the process trusts.
     CLocalAccountService();
-    // A service that presents the identity given (an untrusted one, one for another host).
-    explicit CLocalAccountService(const STServerIdentity &identity);
+    // A service that presents the identity given (an untrusted one, one for another host), on
+    // the port given or, with 0, on one the system picks.
+    explicit CLocalAccountService(const STServerIdentity &identity, quint16 port = 0);
     // Stops the thread; connections still open, held ones included, are closed.
     ~CLocalAccountService();
 

@@ -1,0 +1,82 @@
+#include "CAccountService.h"
+
+#include "CPublicFunction.h"
+
+#include <QUrlQuery>
+
+namespace {
+
+// The members of a request: the JSON body of a POST, the query items (all text) of a GET.
+QJsonObject Members(const STRecordedRequest &request, bool post)
+{
+    if (post)
+        return request.JsonBody();
+    QJsonObject members;
+    for (const auto &item : request.query.queryItems(QUrl::FullyDecoded))
+        members.insert(item.first, item.second);
+    return members;
+}
+
+} // namespace
+
+CAccountService::CAccountService()
+    : CAccountService(CTestCertificates::TrustedServerIdentity(), STServiceKeys::FromMemberKeys())
+{ }
+
+CAccountService::CAccountService(const STServerIdentity &identity, const STServiceKeys &keys,
+                                 quint16 port)
+    : m_keys(keys)
+    , m_interfaces(m_store, keys.cipherKey)
+    , m_service(identity, port)
+{
+    m_interfaces.SetBaseUrl(m_service.BaseUrl());
+    m_service.SetHandler([this](const STRecordedRequest &request) { return Answer(request); });
+}
+
+std::optional<STScriptedReply> CAccountService::Answer(const STRecordedRequest &request)
+{
+    const CAccountInterfaces::STInterface *row = CAccountInterfaces::Find(request.path);
+    if (!row)
+        return std::nullopt;
+    if (request.method != row->method)
+        return STScriptedReply::Json(MethodError, "method error");
+    const bool post = request.method == "POST";
+    const QJsonObject members = Members(request, post);
+    if (!HasEnvelope(members))
+        return STScriptedReply::Json(EnvelopeError, "envelope error");
+
+    using Sign = CAccountInterfaces::ENSignRule;
+    const bool isSigned = row->sign == Sign::Signed
+        || (row->sign == Sign::SignedWithToken && members.contains("token"));
+    if (isSigned && !IsSignedRight(members, post))
+        return STScriptedReply::Json(SignError, "sign error");
+
+    using Token = CAccountInterfaces::ENTokenRule;
+    const QString token = members.value("token").toString();
+    const std::optional<STSampleAccount> account = m_store.AccountForToken(token);
+    const bool tokenNeeded
+        = row->token == Token::Required || (row->token == Token::Optional && !token.isEmpty());
+    if (tokenNeeded && !account)
+        return CAccountInterfaces::Refusal(TokenExpired);
+    return m_interfaces.Reply(*row, members, row->token == Token::NotRead ? std::nullopt : account);
+}
+
+bool CAccountService::HasEnvelope(const QJsonObject &members) const
+{
+    return members.value("source_site").isString()
+        && members.value("information_sources").isString()
+        && members.value("operating_system") == "mac" && members.value("operating_type") == "app";
+}
+
+bool CAccountService::IsSignedRight(const QJsonObject &members, bool post) const
+{
+    const QJsonValue timestamp = members.value("timestamp");
+    const QJsonValue sign = members.value("sign");
+    if ((post ? !timestamp.isDouble() : !timestamp.isString()) || !sign.isString())
+        return false;
+    const QString seconds
+        = post ? QString::number(qint64(timestamp.toDouble())) : timestamp.toString();
+    const QString token = members.value("token").toString();
+    return sign.toString()
+        == CPublicFunction::encryptSha1(token + seconds + QString::fromUtf8(m_keys.signSuffix));
+}

@@ -1,0 +1,55 @@
+#pragma once
+// The local account service speaking the account service's protocol: it checks the envelope of
+// every request and the signature of the signed interfaces, then answers from its in-memory
+// store. Scripted replies of the wrapped CLocalAccountService still come first. Owned by the test.
+//
+// Refusals of its own, answered with HTTP 200 and {"code":<code>,"msg":<text>,"data":null}:
+//   4001 "sign error": a signed interface without "timestamp" (a JSON integer in a POST body) or
+//        "sign", or a "sign" other than the SHA-1 upper hex of token + timestamp + sign suffix;
+//   4002 "envelope error": "source_site" or "information_sources" missing, "operating_system" not
+//        "mac" or "operating_type" not "app";
+//   4003 "method error": a GET interface posted to, or a POST interface read with GET.
+// Then 401 for an unknown or expired token where the interface needs one. A path outside the
+// protocol gets HTTP 404.
+
+#include "AccountServiceRecords.h"
+#include "CAccountInterfaces.h"
+#include "CAccountStore.h"
+#include "CLocalAccountService.h"
+
+enum ENServiceRefusal
+{
+    SignError = 4001,
+    EnvelopeError = 4002,
+    MethodError = 4003
+};
+
+class CAccountService
+{
+public:
+    // On a port the system picks, with a certificate from the CA the process trusts and the keys
+    // the library reads (CMemberKeys: the test bundle's conf/keys.ini, after CHostBundle::Init()).
+    CAccountService();
+    CAccountService(const STServerIdentity &identity, const STServiceKeys &keys, quint16 port = 0);
+
+    CAccountService(const CAccountService &) = delete;
+    CAccountService &operator=(const CAccountService &) = delete;
+
+    bool IsListening() const { return m_service.IsListening(); }
+    QString BaseUrl() const { return m_service.BaseUrl(); }
+    // Scripted replies and recorded requests.
+    CLocalAccountService &Service() { return m_service; }
+    CAccountStore &Store() { return m_store; }
+
+private:
+    // Runs on the service's thread for every request that no scripted reply covers.
+    std::optional<STScriptedReply> Answer(const STRecordedRequest &request);
+    bool HasEnvelope(const QJsonObject &members) const;
+    bool IsSignedRight(const QJsonObject &members, bool post) const;
+
+    const STServiceKeys m_keys;
+    CAccountStore m_store;
+    CAccountInterfaces m_interfaces;
+    // Last, so its thread has stopped before the store and the interfaces go.
+    CLocalAccountService m_service;
+};

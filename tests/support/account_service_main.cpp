@@ -1,0 +1,111 @@
+// kx-account-service: the local account service as a program of its own, for trying a host or
+// the library by hand. Makes a fresh test CA, serves on 127.0.0.1 with a demo member, writes the
+// CA certificate for the client to trust and runs until SIGTERM or SIGINT.
+//
+// Prints on stdout, one per line: "email <address>", "password <text>" (throwaway demo data,
+// new every run; the service expects its lower-case hex MD5, as an overseas client without the
+// brand switch sends it), then "base-url https://127.0.0.1:<port>" once it listens.
+
+#include "CAccountSamples.h"
+#include "CAccountService.h"
+#include "CPublicFunction.h"
+#include "CTestCertificates.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFile>
+#include <QSocketNotifier>
+#include <QUuid>
+
+#include <csignal>
+#include <cstdio>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+int s_signalPipe[2] = {-1, -1};
+
+void OnSignal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = write(s_signalPipe[0], &byte, 1);
+}
+
+// SIGTERM and SIGINT end the event loop through a socket pair, the one thing a handler may touch.
+bool QuitOnSignals(QCoreApplication &app)
+{
+    if (socketpair(AF_UNIX, SOCK_STREAM, 0, s_signalPipe) != 0)
+        return false;
+    auto *notifier = new QSocketNotifier(s_signalPipe[1], QSocketNotifier::Read, &app);
+    QObject::connect(notifier, &QSocketNotifier::activated, &app, &QCoreApplication::quit);
+    struct sigaction action = {};
+    action.sa_handler = OnSignal;
+    sigemptyset(&action.sa_mask);
+    return sigaction(SIGTERM, &action, nullptr) == 0 && sigaction(SIGINT, &action, nullptr) == 0;
+}
+
+int Fail(const QString &message)
+{
+    fprintf(stderr, "kx-account-service: %s\n", message.toUtf8().constData());
+    return 1;
+}
+
+void PrintLine(const QString &line)
+{
+    printf("%s\n", line.toUtf8().constData());
+    fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription("The local account service for trying the member library.");
+    parser.addHelpOption();
+    const QCommandLineOption port("port", "Port on 127.0.0.1 (0: one the system picks).", "N", "0");
+    const QCommandLineOption caFile("ca-file", "Where to write the test CA certificate (PEM).",
+                                    "path");
+    const QCommandLineOption keys("keys", "The keys.ini shared with the library.", "path",
+                                  KX_DEFAULT_KEYS_FILE);
+    parser.addOptions({port, caFile, keys});
+    parser.process(app);
+
+    bool portOk = false;
+    const uint portNumber = parser.value(port).toUInt(&portOk);
+    if (!portOk || portNumber > 65535)
+        return Fail("--port needs a number from 0 to 65535");
+    if (!parser.isSet(caFile))
+        return Fail("--ca-file is required");
+    const std::optional<STServiceKeys> serviceKeys = STServiceKeys::FromFile(parser.value(keys));
+    if (!serviceKeys)
+        return Fail("no sign suffix and cipher key in " + parser.value(keys));
+
+    CTestCertificates certificates;
+    const STServerIdentity identity
+        = certificates.IssueServerIdentity({"IP:127.0.0.1", "DNS:localhost"});
+    if (identity.IsNull())
+        return Fail(certificates.ErrorText());
+    QFile ca(parser.value(caFile));
+    const QByteArray pem = certificates.CaCertificate().toPem();
+    if (!ca.open(QIODevice::WriteOnly | QIODevice::Truncate) || ca.write(pem) != pem.size())
+        return Fail("cannot write " + ca.fileName());
+    ca.close();
+
+    CAccountService service(identity, *serviceKeys, quint16(portNumber));
+    if (!service.IsListening())
+        return Fail(QString("cannot listen on 127.0.0.1:%1").arg(portNumber));
+    if (!QuitOnSignals(app))
+        return Fail("cannot watch SIGTERM and SIGINT");
+
+    const QString email = "demo@kxmember.test";
+    const QString password = QUuid::createUuid().toString(QUuid::Id128).left(12);
+    service.Store().AddAccount(
+        CAccountSamples::Member(email, CPublicFunction::encryptMd5(password)));
+    PrintLine("email " + email);
+    PrintLine("password " + password);
+    PrintLine("base-url " + service.BaseUrl());
+    return app.exec();
+}

@@ -1,0 +1,495 @@
+#include "CHostBundle.h"
+#include "CHttpPostRequest.h"
+#include "CLocalAccountService.h"
+#include "CTestCertificates.h"
+#include "KXLog.h"
+
+#include <QBuffer>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTcpServer>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+constexpr int kShortTimeoutMs = 300;
+constexpr int kLongTimeoutMs = 10000;
+// How long a test waits to see that no second outcome follows the first.
+constexpr int kSettleMs = 300;
+
+const QByteArray kExtraHeaders = "[RequestHeader]\nX-Channel=beta\nX-Greeting=Grüße\n";
+
+QString LogText()
+{
+    QFile file(QString::fromStdString(KXLogFolder()) + "/KXMember.log");
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// A port on 127.0.0.1 that nothing listens on.
+quint16 ClosedPort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost);
+    return probe.serverPort();
+}
+
+} // namespace
+
+// Takes a transport's outcomes on the test's thread, as its owners do: the transport emits
+// them on its worker thread and they arrive here queued.
+class COutcomes : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit COutcomes(CHttpPostRequest &transport)
+        : m_timeouts(this, &COutcomes::SignalTimeout)
+        , m_cancels(this, &COutcomes::SignalCancel)
+        , m_results(this, &COutcomes::SignalResult)
+    {
+        connect(&transport, &CHttpPostRequest::SignalRequestTimeout, this,
+                &COutcomes::SignalTimeout);
+        connect(&transport, &CHttpPostRequest::SignalRequestCancel, this, &COutcomes::SignalCancel);
+        connect(&transport, &CHttpPostRequest::SignalRequestResult, this, &COutcomes::SignalResult);
+    }
+
+    int Timeouts() const { return m_timeouts.count(); }
+    int Cancels() const { return m_cancels.count(); }
+    int Results() const { return m_results.count(); }
+    int Count() const { return Timeouts() + Cancels() + Results(); }
+    QByteArray Result() const { return m_results.value(0).value(0).toByteArray(); }
+
+    // True when, a while after the first outcome, it is still the only one.
+    bool StaysAtOne() const
+    {
+        QTest::qWait(kSettleMs);
+        return Count() == 1;
+    }
+
+signals:
+    void SignalTimeout();
+    void SignalCancel();
+    void SignalResult(QByteArray data);
+
+private:
+    QSignalSpy m_timeouts;
+    QSignalSpy m_cancels;
+    QSignalSpy m_results;
+};
+
+class TestTransport : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void postCarriesCompactJsonAndTheHostHeaders();
+    void getCarriesTheBodyAsSortedQuery();
+    void timeoutEndsWithTimeoutOnlyAndFreesTheAddress();
+    void stopEndsWithCancelOnly_data();
+    void stopEndsWithCancelOnly();
+    void equalBodyIsHeldBackDifferentBodyIsSent();
+    void destroyedTransportIsNeverTouchedByItsWorker();
+    void unverifiedOrUnreachableServerGivesEmptyResult_data();
+    void unverifiedOrUnreachableServerGivesEmptyResult();
+    void syncRequestReturnsTheAnswer_data();
+    void syncRequestReturnsTheAnswer();
+    void syncRequestFailsOnTimeoutAndWhenHeldBack();
+    void syncRequestIgnoresStop();
+    void failedRequestsLogNeitherQueryNorErrorText();
+    void imageFetchDeliversTheBytesWithoutServiceHeaders();
+    void imageFetchRefusesPlainHttp();
+    void imageFetchDropsOnlyRepliesAboveTheCap_data();
+    void imageFetchDropsOnlyRepliesAboveTheCap();
+    void imageFetchTimesOutAfterTenSecondsWhateverTheNumber();
+
+private:
+    QUrl Url(const QString &path) const { return QUrl(m_service->BaseUrl() + path); }
+    QList<STRecordedRequest> RequestsTo(const QString &path) const;
+
+    std::unique_ptr<CLocalAccountService> m_service;
+};
+
+void TestTransport::initTestCase()
+{
+    // The headers are read once, when the first transport object is made.
+    QVERIFY(CHostBundle::WriteResource("testEx.ini", kExtraHeaders));
+    CHostBundle::Init();
+    InitLogA("KXMember.log", nullptr);
+    QVERIFY2(CTestCertificates::Trusted().IsValid(),
+             qPrintable(CTestCertificates::Trusted().ErrorText()));
+    m_service = std::make_unique<CLocalAccountService>();
+    QVERIFY(m_service->IsListening());
+
+    CHttpPostRequest first;
+    QVERIFY(CheckHasRequestHeader());
+    // Read once: the requests below must not carry this header.
+    QVERIFY(CHostBundle::WriteResource("testEx.ini", "[RequestHeader]\nX-Late=1\n"));
+}
+
+QList<STRecordedRequest> TestTransport::RequestsTo(const QString &path) const
+{
+    QList<STRecordedRequest> requests = m_service->Requests();
+    requests.erase(std::remove_if(requests.begin(), requests.end(),
+                                  [&path](const STRecordedRequest &r) { return r.path != path; }),
+                   requests.end());
+    return requests;
+}
+
+void TestTransport::postCarriesCompactJsonAndTheHostHeaders()
+{
+    m_service->SetReply("/post", STScriptedReply::Json(200, "ok"));
+    CHttpPostRequest transport;
+    COutcomes outcomes(transport);
+    const QJsonObject body {
+        {"b", 2}, {"a", QString::fromUtf8("x é")}, {"c", QJsonObject {{"z", 1}, {"y", true}}}};
+
+    transport.StartRequestAsync(Url("/post"), body, kLongTimeoutMs);
+    QCOMPARE(outcomes.Count(), 0);
+    QTRY_COMPARE(outcomes.Results(), 1);
+    QVERIFY(outcomes.StaysAtOne());
+    QCOMPARE(QJsonDocument::fromJson(outcomes.Result()).object().value("msg").toString(), "ok");
+
+    const QList<STRecordedRequest> requests = RequestsTo("/post");
+    QCOMPARE(requests.size(), 1);
+    const STRecordedRequest &request = requests.first();
+    QCOMPARE(request.method, QByteArray("POST"));
+    QCOMPARE(request.body, QByteArray(R"({"a":"x é","b":2,"c":{"y":true,"z":1}})"));
+    QCOMPARE(request.Header("Content-Type"), QByteArray("application/json"));
+    QCOMPARE(request.Header("X-Channel"), QByteArray("beta"));
+    QCOMPARE(request.Header("X-Greeting"), QByteArray("Grüße"));
+    QVERIFY(request.Header("X-Late").isEmpty());
+}
+
+void TestTransport::getCarriesTheBodyAsSortedQuery()
+{
+    m_service->SetReply("/get", STScriptedReply::Json(200, "ok"));
+    CHttpPostRequest transport;
+    COutcomes outcomes(transport);
+    const QString text = QString::fromUtf8("a+b&c=d%41 é");
+    const QJsonObject body {{"b", 3},
+                            {"a", "x"},
+                            {"frac", 1.5},
+                            {"flag", true},
+                            {"none", QJsonValue::Null},
+                            {"list", QJsonArray {1}},
+                            {"object", QJsonObject {{"k", 1}}},
+                            {"text", text}};
+
+    transport.StartGetRequestAsync(Url("/get?old=1"), body, kLongTimeoutMs);
+    QTRY_COMPARE(outcomes.Results(), 1);
+
+    const STRecordedRequest request = RequestsTo("/get").value(0);
+    QCOMPARE(request.method, QByteArray("GET"));
+    QVERIFY(request.body.isEmpty());
+    QCOMPARE(request.Header("Content-Type"), QByteArray("application/json"));
+    const QList<QPair<QString, QString>> expected {{"a", "x"},      {"b", "3"},    {"flag", "0"},
+                                                   {"frac", "0"},   {"list", "0"}, {"none", "0"},
+                                                   {"object", "0"}, {"text", text}};
+    QCOMPARE(request.query.queryItems(QUrl::FullyDecoded), expected);
+    // A literal "+" would reach a form-decoding server as a space.
+    QVERIFY(!request.query.query(QUrl::FullyEncoded).contains('+'));
+}
+
+void TestTransport::timeoutEndsWithTimeoutOnlyAndFreesTheAddress()
+{
+    m_service->SetReply("/slow", STScriptedReply::Withheld());
+    const QJsonObject body {{"n", 1}};
+    CHttpPostRequest transport;
+    COutcomes outcomes(transport);
+
+    transport.StartRequestAsync(Url("/slow"), body, kShortTimeoutMs);
+    QTRY_COMPARE(outcomes.Timeouts(), 1);
+    QVERIFY(outcomes.StaysAtOne());
+
+    CHttpPostRequest again;
+    COutcomes againOutcomes(again);
+    again.StartRequestAsync(Url("/slow"), body, kShortTimeoutMs);
+    QTRY_COMPARE(againOutcomes.Timeouts(), 1);
+    QCOMPARE(RequestsTo("/slow").size(), 2);
+}
+
+void TestTransport::stopEndsWithCancelOnly_data()
+{
+    QTest::addColumn<bool>("isImage");
+    QTest::addColumn<bool>("waitsForArrival");
+    QTest::newRow("post-running") << false << true;
+    QTest::newRow("post-just-started") << false << false;
+    QTest::newRow("image-running") << true << true;
+}
+
+void TestTransport::stopEndsWithCancelOnly()
+{
+    QFETCH(bool, isImage);
+    QFETCH(bool, waitsForArrival);
+    const QString path = QStringLiteral("/stop/") + QTest::currentDataTag();
+    m_service->SetReply(path, STScriptedReply::Withheld());
+    CHttpPostRequest transport;
+    COutcomes outcomes(transport);
+
+    if (isImage)
+        transport.NetImgGetAsync(Url(path).toString(), 0);
+    else
+        transport.StartRequestAsync(Url(path), QJsonObject {{"n", 1}}, kLongTimeoutMs);
+    if (waitsForArrival)
+        QTRY_COMPARE(RequestsTo(path).size(), 1);
+    transport.StopRequest();
+
+    QTRY_COMPARE(outcomes.Cancels(), 1);
+    QVERIFY(outcomes.StaysAtOne());
+}
+
+void TestTransport::equalBodyIsHeldBackDifferentBodyIsSent()
+{
+    m_service->SetReply("/dup", STScriptedReply::Withheld());
+    const QJsonObject body {{"a", "1"}, {"b", 2}};
+    const QJsonObject otherBody {{"a", "1"}, {"b", 3}};
+    CHttpPostRequest first, equal, different, afterFirst;
+    COutcomes firstOutcomes(first), equalOutcomes(equal), differentOutcomes(different),
+        afterFirstOutcomes(afterFirst);
+
+    first.StartRequestAsync(Url("/dup"), body, kLongTimeoutMs);
+    QTRY_COMPARE(RequestsTo("/dup").size(), 1);
+    equal.StartRequestAsync(Url("/dup"), QJsonObject {{"b", 2}, {"a", "1"}}, kLongTimeoutMs);
+    QVERIFY(LogText().contains("chkurl is same:" + Url("/dup").toString()));
+    QVERIFY(LogText().contains("Filter same url."));
+    different.StartRequestAsync(Url("/dup"), otherBody, kLongTimeoutMs);
+    QTRY_COMPARE(RequestsTo("/dup").size(), 2);
+    QCOMPARE(RequestsTo("/dup").last().JsonBody(), otherBody);
+
+    // The first request's end frees the address, though the different one still runs.
+    first.StopRequest();
+    QTRY_COMPARE(firstOutcomes.Cancels(), 1);
+    afterFirst.StartRequestAsync(Url("/dup"), body, kLongTimeoutMs);
+    QTRY_COMPARE(RequestsTo("/dup").size(), 3);
+
+    different.StopRequest();
+    afterFirst.StopRequest();
+    QTRY_COMPARE(differentOutcomes.Cancels(), 1);
+    QTRY_COMPARE(afterFirstOutcomes.Cancels(), 1);
+    QTest::qWait(kSettleMs);
+    QCOMPARE(equalOutcomes.Count(), 0);
+    QCOMPARE(RequestsTo("/dup").size(), 3);
+}
+
+void TestTransport::destroyedTransportIsNeverTouchedByItsWorker()
+{
+    m_service->SetReply("/gone", STScriptedReply::Withheld());
+    const QJsonObject body {{"n", 1}};
+    auto *transport = new CHttpPostRequest;
+    transport->StartRequestAsync(Url("/gone"), body, kLongTimeoutMs);
+    QTRY_COMPARE(RequestsTo("/gone").size(), 1);
+    delete transport;
+
+    // The worker ends without its object and frees the address: an equal request goes out.
+    CHttpPostRequest again;
+    COutcomes outcomes(again);
+    QTRY_VERIFY((again.StartRequestAsync(Url("/gone"), body, kLongTimeoutMs),
+                 RequestsTo("/gone").size() == 2));
+    again.StopRequest();
+    QTRY_COMPARE(outcomes.Cancels(), 1);
+}
+
+void TestTransport::unverifiedOrUnreachableServerGivesEmptyResult_data()
+{
+    QTest::addColumn<QString>("server");
+    QTest::newRow("untrusted CA") << "untrusted";
+    QTest::newRow("wrong host name") << "wrong host";
+    QTest::newRow("nothing listens") << "closed";
+}
+
+void TestTransport::unverifiedOrUnreachableServerGivesEmptyResult()
+{
+    QFETCH(QString, server);
+    std::unique_ptr<CLocalAccountService> service;
+    if (server == "untrusted")
+        service
+            = std::make_unique<CLocalAccountService>(CTestCertificates::UntrustedServerIdentity());
+    else if (server == "wrong host")
+        service
+            = std::make_unique<CLocalAccountService>(CTestCertificates::WrongHostServerIdentity());
+    const QString base
+        = service ? service->BaseUrl() : QString("https://127.0.0.1:%1").arg(ClosedPort());
+    if (service)
+        service->SetReply("/login", STScriptedReply::Json(200, "ok"));
+    CHttpPostRequest transport;
+    COutcomes outcomes(transport);
+
+    transport.StartRequestAsync(QUrl(base + "/login"), QJsonObject {{"n", 1}}, kLongTimeoutMs);
+    QTRY_COMPARE(outcomes.Results(), 1);
+    QVERIFY(outcomes.Result().isEmpty());
+    QVERIFY(outcomes.StaysAtOne());
+    if (service)
+        QCOMPARE(service->RequestCount(), 0);
+}
+
+void TestTransport::syncRequestReturnsTheAnswer_data()
+{
+    QTest::addColumn<bool>("isGet");
+    QTest::newRow("post") << false;
+    QTest::newRow("get") << true;
+}
+
+void TestTransport::syncRequestReturnsTheAnswer()
+{
+    QFETCH(bool, isGet);
+    const QString path = QStringLiteral("/sync/") + QTest::currentDataTag();
+    const STScriptedReply reply = STScriptedReply::Json(200, "sync");
+    m_service->SetReply(path, reply);
+    const QJsonObject body {{"token", "t"}, {"lang", "English"}};
+    CHttpPostRequest transport;
+    QByteArray answer;
+
+    const bool ok = isGet ? transport.StartGetRequestSync(Url(path), body, answer, kLongTimeoutMs)
+                          : transport.StartRequestSync(Url(path), body, answer, kLongTimeoutMs);
+    QVERIFY(ok);
+    QCOMPARE(answer, reply.body);
+    const STRecordedRequest request = RequestsTo(path).value(0);
+    QCOMPARE(request.method, QByteArray(isGet ? "GET" : "POST"));
+    QCOMPARE(isGet ? request.query.queryItemValue("lang")
+                   : request.JsonBody().value("lang").toString(),
+             QString("English"));
+    QCOMPARE(request.Header("X-Channel"), QByteArray("beta"));
+}
+
+void TestTransport::syncRequestFailsOnTimeoutAndWhenHeldBack()
+{
+    m_service->SetReply("/sync-slow", STScriptedReply::Withheld());
+    const QJsonObject body {{"n", 1}};
+    CHttpPostRequest transport;
+    QByteArray answer;
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(!transport.StartRequestSync(Url("/sync-slow"), body, answer, kShortTimeoutMs));
+    // Coarse timers may fire up to 5 % early.
+    QVERIFY(clock.elapsed() >= kShortTimeoutMs * 9 / 10);
+
+    // The time-out freed the address; while this equal request runs, a synchronous one waits
+    // for nothing and is not sent.
+    CHttpPostRequest running;
+    COutcomes outcomes(running);
+    running.StartRequestAsync(Url("/sync-slow"), body, kLongTimeoutMs);
+    QTRY_COMPARE(RequestsTo("/sync-slow").size(), 2);
+    QVERIFY(!transport.StartRequestSync(Url("/sync-slow"), body, answer, kLongTimeoutMs));
+    running.StopRequest();
+    QTRY_COMPARE(outcomes.Cancels(), 1);
+    QCOMPARE(RequestsTo("/sync-slow").size(), 2);
+}
+
+void TestTransport::syncRequestIgnoresStop()
+{
+    const STScriptedReply reply = STScriptedReply::Json(200, "late").Delayed(kShortTimeoutMs * 2);
+    m_service->SetReply("/sync-stop", reply);
+    CHttpPostRequest transport;
+    QTimer::singleShot(kShortTimeoutMs / 2, &transport, &CHttpPostRequest::StopRequest);
+    QByteArray answer;
+    QVERIFY(transport.StartRequestSync(Url("/sync-stop"), QJsonObject {{"n", 1}}, answer,
+                                       kLongTimeoutMs));
+    QCOMPARE(answer, reply.body);
+}
+
+void TestTransport::failedRequestsLogNeitherQueryNorErrorText()
+{
+    const STScriptedReply notFound = STScriptedReply::Raw(404, R"({"code":404,"msg":"Not Found"})");
+    m_service->SetReply("/missing", notFound);
+    const QJsonObject body {{"token", "tok-SECRET-4711"}, {"sign", "SIGN-SECRET"}};
+    CHttpPostRequest transport;
+    COutcomes outcomes(transport);
+    transport.StartGetRequestAsync(Url("/missing"), body, kLongTimeoutMs);
+    QTRY_COMPARE(outcomes.Results(), 1);
+    // An HTTP failure still delivers the body the service sent.
+    QCOMPARE(outcomes.Result(), notFound.body);
+
+    QByteArray answer;
+    const QUrl closed(QString("https://127.0.0.1:%1/closed").arg(ClosedPort()));
+    QVERIFY(transport.StartGetRequestSync(closed, body, answer, kLongTimeoutMs));
+    QVERIFY(answer.isEmpty());
+
+    const QString log = LogText();
+    QVERIFY(log.contains(QString("async reply error:%1 %2")
+                             .arg(int(QNetworkReply::ContentNotFoundError))
+                             .arg(Url("/missing").toString())));
+    QVERIFY(log.contains(QString("sync reply error:%1 %2")
+                             .arg(int(QNetworkReply::ConnectionRefusedError))
+                             .arg(closed.toString())));
+    QVERIFY(!log.contains("SECRET"));
+}
+
+void TestTransport::imageFetchDeliversTheBytesWithoutServiceHeaders()
+{
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QBuffer png;
+    png.open(QIODevice::WriteOnly);
+    QVERIFY(image.save(&png, "PNG"));
+    m_service->SetReply("/photo.png", STScriptedReply::Raw(200, png.data()));
+    CHttpPostRequest transport;
+    COutcomes outcomes(transport);
+
+    transport.NetImgGetAsync(Url("/photo.png").toString(), 20000);
+    QTRY_COMPARE(outcomes.Results(), 1);
+    QCOMPARE(outcomes.Result(), png.data());
+    const STRecordedRequest request = RequestsTo("/photo.png").value(0);
+    QVERIFY(request.Header("Content-Type").isEmpty());
+    QVERIFY(request.Header("X-Channel").isEmpty());
+}
+
+void TestTransport::imageFetchRefusesPlainHttp()
+{
+    QTcpServer plain;
+    QVERIFY(plain.listen(QHostAddress::LocalHost));
+    QSignalSpy connections(&plain, &QTcpServer::newConnection);
+    CHttpPostRequest transport;
+    COutcomes outcomes(transport);
+
+    transport.NetImgGetAsync(QString("http://127.0.0.1:%1/photo.png").arg(plain.serverPort()), 0);
+    QTRY_COMPARE(outcomes.Results(), 1);
+    QVERIFY(outcomes.Result().isEmpty());
+    QVERIFY(outcomes.StaysAtOne());
+    QCOMPARE(connections.count(), 0);
+}
+
+void TestTransport::imageFetchDropsOnlyRepliesAboveTheCap_data()
+{
+    QTest::addColumn<int>("megabytes");
+    QTest::addColumn<bool>("isDelivered");
+    QTest::newRow("7 MB") << 7 << true;
+    QTest::newRow("9 MB") << 9 << false;
+}
+
+void TestTransport::imageFetchDropsOnlyRepliesAboveTheCap()
+{
+    QFETCH(int, megabytes);
+    QFETCH(bool, isDelivered);
+    const QByteArray bytes(megabytes * 1024 * 1024, 'x');
+    const QString path = QStringLiteral("/big/") + QTest::currentDataTag();
+    m_service->SetReply(path, STScriptedReply::Raw(200, bytes));
+    CHttpPostRequest transport;
+    COutcomes outcomes(transport);
+
+    transport.NetImgGetAsync(Url(path).toString(), 0);
+    QTRY_COMPARE(outcomes.Results(), 1);
+    QCOMPARE(outcomes.Result().size(), isDelivered ? bytes.size() : 0);
+    QVERIFY(outcomes.StaysAtOne());
+}
+
+void TestTransport::imageFetchTimesOutAfterTenSecondsWhateverTheNumber()
+{
+    m_service->SetReply("/stuck.png", STScriptedReply::Withheld());
+    CHttpPostRequest transport;
+    COutcomes outcomes(transport);
+    QElapsedTimer clock;
+    clock.start();
+
+    transport.NetImgGetAsync(Url("/stuck.png").toString(), 100);
+    QTRY_COMPARE_WITH_TIMEOUT(outcomes.Timeouts(), 1, 20000);
+    QVERIFY(clock.elapsed() >= 9000);
+    QVERIFY(outcomes.StaysAtOne());
+}
+
+QTEST_MAIN(TestTransport)
+#include "tst_transport.moc"
