@@ -1,12 +1,15 @@
 #include "CCacheMemberData.h"
 
 #include "CFileScrambler.h"
+#include "CHttpPostRequest.h"
 #include "CParseMemberInfo.h"
 #include "CPublicFunction.h"
 #include "KXLog.h"
 #include "LanguageManager.h"
 
+#include <QBuffer>
 #include <QDateTime>
+#include <QImageReader>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMutexLocker>
@@ -20,6 +23,12 @@ bool CCacheMemberData::s_isOverseas = true;
 namespace {
 
 const QString kDateTimeFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
+
+constexpr int kHeadPhotoTimeoutMs = 20000;
+constexpr int kHeadPhotoMaxSide = 1000;
+// The header's size is checked before anything decodes: a few compressed bytes can claim an
+// image that would take gigabytes. Far above any head photo; 200 MB once decoded.
+constexpr qint64 kHeadPhotoMaxPixels = 50'000'000;
 
 // Codes after which the member is no longer signed in.
 const QVector<int> kLoginSignOutCodes = {401, 409, 410};
@@ -48,6 +57,24 @@ std::optional<ENThirdLoginType> ProviderType(const QString &name)
     if (found == std::end(kProviderNames))
         return std::nullopt;
     return found->type;
+}
+
+// A null image for bytes that are no image, or one whose header claims absurd dimensions.
+QImage DecodeHeadPhoto(const QByteArray &bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    const QSize size = reader.size();
+    if (size.isEmpty() || qint64(size.width()) * size.height() > kHeadPhotoMaxPixels)
+        return QImage();
+    QImage image = reader.read();
+    // Halves rounded up keep a thin image at least one pixel wide.
+    while (image.width() > kHeadPhotoMaxSide || image.height() > kHeadPhotoMaxSide)
+        image = image.scaled(qRound(image.width() / 2.0), qRound(image.height() / 2.0),
+                             Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return image;
 }
 
 } // namespace
@@ -212,6 +239,28 @@ void CCacheMemberData::DisableThirdPartyLoginType(const QVector<ENThirdLoginType
 void CCacheMemberData::GetDisabledThirdPartyLoginType(QVector<ENThirdLoginType> &types) const
 {
     types = m_vecDisabledTPLType;
+}
+
+void CCacheMemberData::RequestDownloadHeadPhoto(const QString &strUrl)
+{
+    if (strUrl.isEmpty()) {
+        m_imgHeadPhoto = QImage();
+        return;
+    }
+    // The outcome signals come from the transport's worker thread.
+    auto *request = new CHttpPostRequest(this);
+    const auto release = [request] { request->deleteLater(); };
+    connect(request, &CHttpPostRequest::SignalRequestTimeout, this, release, Qt::QueuedConnection);
+    connect(request, &CHttpPostRequest::SignalRequestCancel, this, release, Qt::QueuedConnection);
+    connect(
+            request, &CHttpPostRequest::SignalRequestResult, this,
+            [this, request](const QByteArray &data) {
+                m_imgHeadPhoto = DecodeHeadPhoto(data);
+                emit signalUpdateHeadPhoto();
+                request->deleteLater();
+            },
+            Qt::QueuedConnection);
+    request->NetImgGetAsync(strUrl, kHeadPhotoTimeoutMs);
 }
 
 void CCacheMemberData::SetInvicodeMap(const QString &strCode, const ENMissionType &type)

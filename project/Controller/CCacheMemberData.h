@@ -62,6 +62,9 @@ public:
     void SetHeadPhotoUrl(const QString &strUrl) { m_strHeadPhotoUrl = strUrl; }
     QString GetHeadPhotoUrl() const { return m_strHeadPhotoUrl; }
     const QImage &GetHeadPhoto() const { return m_imgHeadPhoto; }
+    // Fetches the photo and ends in signalUpdateHeadPhoto, also for bytes that are no image;
+    // a failed download keeps the old photo and sends nothing. An empty address clears it.
+    void RequestDownloadHeadPhoto(const QString &strUrl);
 
     // Replaces the mission's code; reading it takes it away.
     void SetInvicodeMap(const QString &strCode, const ENMissionType &type);
@@ -71,6 +74,9 @@ public:
     void SetQuestionInfo(const QVector<STReasonInfo> &reasons);
     const QVector<STReasonInfo> &GetQuestionInfo() const { return m_vecReasons; }
     STReportReasonInfo &GetReportReasonInfo() { return m_stReportReason; }
+
+signals:
+    void signalUpdateHeadPhoto();
 
 public slots:
     // Each returns whether the member state differs from the one last reported.

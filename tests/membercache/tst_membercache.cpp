@@ -2,17 +2,21 @@
 #include "CFileScrambler.h"
 #include "CHostBundle.h"
 #include "CHostResolver.h"
+#include "CHttpPostRequest.h"
+#include "CLocalAccountService.h"
 #include "CParseMemberInfo.h"
 #include "CPathConfig.h"
 #include "CPublicFunction.h"
 
 #include <QCoreApplication>
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QtTest>
@@ -171,6 +175,53 @@ QString StoredTokenFor(const QByteArray &dataFile)
     return info.token;
 }
 
+QByteArray Png(const QImage &image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+QByteArray Png(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    return Png(image);
+}
+
+quint32 Crc32(const QByteArray &bytes)
+{
+    quint32 crc = 0xFFFFFFFFu;
+    for (const char byte : bytes) {
+        crc ^= quint8(byte);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+void PutBigEndian(QByteArray &bytes, int offset, quint32 value)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes[offset + i] = char(value >> (24 - 8 * i));
+}
+
+// A tiny, valid PNG whose header claims the size given: nothing but the header is that large.
+QByteArray PngClaiming(quint32 width, quint32 height)
+{
+    // Signature (8), then the IHDR chunk: length (4), type (4), width and height (4 + 4), ...
+    constexpr int kIhdrType = 12;
+    constexpr int kIhdrDataLength = 13;
+    QByteArray bytes = Png(1, 1);
+    PutBigEndian(bytes, 16, width);
+    PutBigEndian(bytes, 20, height);
+    PutBigEndian(bytes, kIhdrType + 4 + kIhdrDataLength,
+                 Crc32(bytes.mid(kIhdrType, 4 + kIhdrDataLength)));
+    return bytes;
+}
+
 } // namespace
 
 class TestMemberCache : public QObject
@@ -195,8 +246,19 @@ private slots:
     void inviteCodeIsUsedOnce();
     void otherReasonGoesLast_data();
     void otherReasonGoesLast();
+    void headPhotoIsKeptAtMostThousandPixels_data();
+    void headPhotoIsKeptAtMostThousandPixels();
+    void headPhotoThatIsNoSensibleImageIsRefused_data();
+    void headPhotoThatIsNoSensibleImageIsRefused();
+    void headPhotoThatTimesOutIsKept();
+    void emptyHeadPhotoAddressClearsThePhoto();
+    void signOutDropsTheHeadPhoto();
 
 private:
+    // Downloads the photo served at path and waits for the cache's signal.
+    void DownloadHeadPhoto(const QString &path, const QByteArray &bytes);
+
+    CLocalAccountService m_service;
     CCacheMemberData *m_cache = CCacheMemberData::GetInstance();
     CHeldGeolocation m_geolocation;
 };
@@ -525,6 +587,98 @@ void TestMemberCache::otherReasonGoesLast()
         QCOMPARE(reasons.at(i).text, stored.at(i).text);
         QCOMPARE(reasons.at(i).id, stored.at(i).id);
     }
+}
+
+void TestMemberCache::DownloadHeadPhoto(const QString &path, const QByteArray &bytes)
+{
+    m_service.SetReply(path, STScriptedReply::Raw(200, bytes));
+    QSignalSpy updated(m_cache, &CCacheMemberData::signalUpdateHeadPhoto);
+    m_cache->RequestDownloadHeadPhoto(m_service.BaseUrl() + path);
+    QTRY_COMPARE(updated.count(), 1);
+}
+
+void TestMemberCache::headPhotoIsKeptAtMostThousandPixels_data()
+{
+    QTest::addColumn<QSize>("served");
+    QTest::addColumn<QSize>("kept");
+    QTest::newRow("halved twice") << QSize(4000, 3000) << QSize(1000, 750);
+    QTest::newRow("thin, halved once") << QSize(1200, 10) << QSize(600, 5);
+    QTest::newRow("odd halves round up") << QSize(1001, 1) << QSize(501, 1);
+    QTest::newRow("at the limit") << QSize(1000, 1000) << QSize(1000, 1000);
+    QTest::newRow("small") << QSize(96, 64) << QSize(96, 64);
+}
+
+void TestMemberCache::headPhotoIsKeptAtMostThousandPixels()
+{
+    QFETCH(QSize, served);
+    QFETCH(QSize, kept);
+    QVERIFY(m_service.IsListening());
+
+    DownloadHeadPhoto("/photo.png", Png(served.width(), served.height()));
+
+    QCOMPARE(m_cache->GetHeadPhoto().size(), kept);
+    QCOMPARE(m_cache->GetHeadPhoto().pixelColor(0, 0), QColor(Qt::darkCyan));
+    QTRY_VERIFY(m_cache->findChildren<CHttpPostRequest *>().isEmpty());
+}
+
+void TestMemberCache::headPhotoThatIsNoSensibleImageIsRefused_data()
+{
+    QTest::addColumn<QByteArray>("served");
+    QTest::newRow("not an image") << QByteArray("{\"code\":404}");
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("broken image") << Png(64, 64).left(60);
+    QTest::newRow("header claims 100000 x 100000") << PngClaiming(100000, 100000);
+    // One bit a pixel keeps the test small; decoded in full it would be too.
+    QImage huge(50001, 1000, QImage::Format_Mono);
+    huge.fill(0);
+    QTest::newRow("valid image above fifty megapixels") << Png(huge);
+}
+
+void TestMemberCache::headPhotoThatIsNoSensibleImageIsRefused()
+{
+    QFETCH(QByteArray, served);
+    DownloadHeadPhoto("/photo.png", Png(64, 64));
+    QVERIFY(!m_cache->GetHeadPhoto().isNull());
+
+    DownloadHeadPhoto("/refused.png", served);
+
+    QVERIFY(m_cache->GetHeadPhoto().isNull());
+}
+
+void TestMemberCache::headPhotoThatTimesOutIsKept()
+{
+    DownloadHeadPhoto("/photo.png", Png(64, 64));
+    m_service.SetReply("/held.png", STScriptedReply::Withheld());
+    QSignalSpy updated(m_cache, &CCacheMemberData::signalUpdateHeadPhoto);
+
+    m_cache->RequestDownloadHeadPhoto(m_service.BaseUrl() + "/held.png");
+
+    const QPointer<CHttpPostRequest> request = m_cache->findChild<CHttpPostRequest *>();
+    QVERIFY(request);
+    QTRY_VERIFY_WITH_TIMEOUT(request.isNull(), 30000);
+    QCOMPARE(updated.count(), 0);
+    QCOMPARE(m_cache->GetHeadPhoto().size(), QSize(64, 64));
+}
+
+void TestMemberCache::emptyHeadPhotoAddressClearsThePhoto()
+{
+    DownloadHeadPhoto("/photo.png", Png(64, 64));
+    QSignalSpy updated(m_cache, &CCacheMemberData::signalUpdateHeadPhoto);
+
+    m_cache->RequestDownloadHeadPhoto(QString());
+
+    QVERIFY(m_cache->GetHeadPhoto().isNull());
+    QCOMPARE(updated.count(), 0);
+    QVERIFY(m_cache->findChildren<CHttpPostRequest *>().isEmpty());
+}
+
+void TestMemberCache::signOutDropsTheHeadPhoto()
+{
+    DownloadHeadPhoto("/photo.png", Png(64, 64));
+
+    m_cache->SlotLogoutResult(200);
+
+    QVERIFY(m_cache->GetHeadPhoto().isNull());
 }
 
 QTEST_GUILESS_MAIN(TestMemberCache)
