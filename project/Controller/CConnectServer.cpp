@@ -1,6 +1,8 @@
 #include "CConnectServer.h"
 
 #include "CCacheMemberData.h"
+#include "CConnectBaseRequest.h"
+#include "CConnectSupport.h"
 #include "CHttpPostRequest.h"
 #include "CParseMemberInfo.h"
 #include "KXLog.h"
@@ -122,6 +124,7 @@ void CConnectServer::SetUrlInfo(const QString &strBaseUrl, const QString &strSou
     m_strSourceSite = strSourceSite;
     // The request objects send with the same two values: they are handed to CConnectSupport
     // here, and only here.
+    CConnectSupport::Instance()->SetUrlInfo(strBaseUrl.toUtf8(), strSourceSite.toUtf8());
 }
 
 bool CConnectServer::LogIn(QJsonObject &body, bool silent)
@@ -374,12 +377,27 @@ void CConnectServer::RequestInner(const RequestParam &param, QJsonObject &body,
         transport, &CHttpPostRequest::SignalRequestResult, this,
         [this, request](const QByteArray &data) { OnRequestReply(request, data); },
         Qt::QueuedConnection);
+    ReleaseIfHeldBack(transport, request.description, param.timeout);
 
     const QUrl url = InterfaceUrl(param.index);
     if (param.method == MethodGet)
         transport->StartGetRequestAsync(url, body, param.timeout);
     else
         transport->StartRequestAsync(url, body, param.timeout);
+}
+
+// The transport gives no outcome for a request its duplicate filter keeps back, and no sign of
+// having kept it back: a transport still without outcome well after its time-out never sent.
+void CConnectServer::ReleaseIfHeldBack(CHttpPostRequest *transport, const std::string &description,
+                                       int timeoutMs)
+{
+    auto *guard = new QTimer(transport);
+    guard->setSingleShot(true);
+    connect(guard, &QTimer::timeout, transport, [transport, description] {
+        KXLOG("[request held back] %s.", description.c_str());
+        transport->deleteLater();
+    });
+    guard->start(timeoutMs + CConnectBaseRequest::kHeldBackMarginMs);
 }
 
 void CConnectServer::OnRequestEnd(const STPendingRequest &request, int code, const char *outcome)

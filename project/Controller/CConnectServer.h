@@ -161,6 +161,8 @@ private:
     void OnRequestEnd(const STPendingRequest &request, int code, const char *outcome);
     void OnRequestReply(const STPendingRequest &request, const QByteArray &data);
     void EndLogIn(CHttpPostRequest *transport, int code, bool silent);
+    static void ReleaseIfHeldBack(CHttpPostRequest *transport, const std::string &description,
+                                  int timeoutMs);
 
     void ReadSignUp(const QString &password, const QByteArray &data);
     void ReadCheckAuth(const QString &requestId, const QByteArray &data);

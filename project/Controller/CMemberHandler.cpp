@@ -8,7 +8,6 @@
 #include "CConnectServer.h"
 #include "CConnectSupport.h"
 #include "CGetQuestionRequest.h"
-#include "CMemberKeys.h"
 #include "CPublicFunction.h"
 #include "CSendEmailRequest.h"
 #include "CUrlConfig.h"
@@ -49,19 +48,6 @@ const QStringList kSignInKeys = {"information_sources", "equipment_code", "ip", 
                                  "software_code"};
 const QStringList kMemberKeys = {"token", "information_sources", "equipment_code", "lang"};
 const QStringList kSignedInviteKeys = {"information_sources", "token"};
-
-// The password under the brand switch's salt; false when the switch needs the salt setting and
-// it is missing.
-bool SaltedPassword(const QString &password, QString &salted)
-{
-    salted = password;
-    if (!CCacheMemberData::GetInstance()->m_bPZBrand)
-        return true;
-    const std::optional<QByteArray> salt = CMemberKeys::Value(ENMemberKey::PasswordSalt);
-    if (salt)
-        salted.prepend(QString::fromUtf8(*salt));
-    return salt.has_value();
-}
 
 // Inserts the value unless it is empty, as the service takes a missing member for "not given".
 void InsertIfNotEmpty(QJsonObject &body, const QString &key, const QString &value)
@@ -230,7 +216,7 @@ void CMemberHandler::CreateAccount(const QString &strEmail, const QString &strPa
     body.insert("email", strEmail);
     // The sign-up is hashed for both services.
     QString salted;
-    body.insert("password", SaltedPassword(strPassword, salted)
+    body.insert("password", CConnectSupport::SaltPassword(strPassword, salted)
                                 ? CPublicFunction::encryptMd5(salted)
                                 : QString());
     body.insert("first_name", strFirstName);
