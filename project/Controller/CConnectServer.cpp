@@ -120,8 +120,8 @@ void CConnectServer::SetUrlInfo(const QString &strBaseUrl, const QString &strSou
 {
     m_strBaseUrl = strBaseUrl;
     m_strSourceSite = strSourceSite;
-    // The request objects send with the same two values: they are handed to CConnectSupport
-    // here, and only here.
+    // The request objects send with the same two values; their hand-over to CConnectSupport
+    // belongs here, in this one place.
 }
 
 bool CConnectServer::LogIn(QJsonObject &body, bool silent)

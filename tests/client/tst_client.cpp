@@ -93,6 +93,15 @@ QList<QList<QVariant>> ResultsOf(const QSignalSpy &spy, int index)
     return rows;
 }
 
+// Their codes, in order.
+QList<int> ResultCodes(const QSignalSpy &spy, int index)
+{
+    QList<int> codes;
+    for (const QList<QVariant> &row : ResultsOf(spy, index))
+        codes << row.at(1).toInt();
+    return codes;
+}
+
 STMemberInfo StoredMember()
 {
     STMemberInfo member;
@@ -266,14 +275,11 @@ void TestClient::unansweredRequestsTimeOutWith500()
 
     QTRY_COMPARE_WITH_TIMEOUT(logins.count(), 1, kTimeoutWaitMs);
     QCOMPARE(logins.at(0), QVariantList({500, QString(), false, 1}));
-    QTRY_COMPARE(ResultsOf(results, CConnectServer::ActivityInfo).count(), 1);
-    const QList<QVariant> activityEnd = ResultsOf(results, CConnectServer::ActivityInfo).at(0);
-    QCOMPARE(activityEnd.at(1).toInt(), 500);
-    QCOMPARE(MapOf(activityEnd), ResponseMap({{"requestId", "act-1"}}));
+    QTRY_COMPARE(ResultCodes(results, CConnectServer::ActivityInfo), QList<int>({500}));
+    QCOMPARE(MapOf(ResultsOf(results, CConnectServer::ActivityInfo).at(0)),
+             ResponseMap({{"requestId", "act-1"}}));
     QCOMPARE(withData.count(), 0);
-    const QList<QList<QVariant>> sync = ResultsOf(results, CConnectServer::Permissions);
-    QCOMPARE(sync.count(), 1);
-    QCOMPARE(sync.at(0).at(1).toInt(), 199);
+    QCOMPARE(ResultCodes(results, CConnectServer::Permissions), QList<int>({199}));
 
     QTRY_VERIFY(LogText().contains("login error:time out."));
     QTRY_VERIFY(LogText().contains("[request timeouot] Get Activity Info."));
@@ -303,10 +309,10 @@ void TestClient::generalStopSparesSignInAndSignUp()
 
     m_client->StopRequest();
     QTRY_COMPARE(results.count(), 2);
-    QCOMPARE(ResultsOf(results, CConnectServer::CouponCount).at(0).at(1).toInt(), 501);
-    const QList<QVariant> activityEnd = ResultsOf(results, CConnectServer::ActivityInfo).at(0);
-    QCOMPARE(activityEnd.at(1).toInt(), 501);
-    QCOMPARE(MapOf(activityEnd), ResponseMap({{"requestId", "act-1"}}));
+    QCOMPARE(ResultCodes(results, CConnectServer::CouponCount), QList<int>({501}));
+    QCOMPARE(ResultCodes(results, CConnectServer::ActivityInfo), QList<int>({501}));
+    QCOMPARE(MapOf(ResultsOf(results, CConnectServer::ActivityInfo).at(0)),
+             ResponseMap({{"requestId", "act-1"}}));
     QTest::qWait(kSettleMs);
     QCOMPARE(logins.count(), 0);
     QCOMPARE(results.count(), 2);
@@ -316,8 +322,7 @@ void TestClient::generalStopSparesSignInAndSignUp()
     QTRY_COMPARE(logins.count(), 1);
     QCOMPARE(logins.at(0).at(0).toInt(), 501);
     QCOMPARE(logins.at(0).at(1).toString(), QString());
-    QTRY_COMPARE(ResultsOf(results, CConnectServer::Register).count(), 1);
-    QCOMPARE(ResultsOf(results, CConnectServer::Register).at(0).at(1).toInt(), 501);
+    QTRY_COMPARE(ResultCodes(results, CConnectServer::Register), QList<int>({501}));
     QTRY_VERIFY(LogText().contains("login error:cancel."));
     QTRY_VERIFY(LogText().contains("[request cancel] Register."));
 }
@@ -551,6 +556,7 @@ void TestClient::signedReadsWithARealTokenAreAccepted()
     QTRY_COMPARE(results.count(), 4);
     for (const QList<QVariant> &row : qAsConst(results))
         QCOMPARE(row.at(1).toInt(), 200);
+    QCOMPARE(ResultCodes(results, CConnectServer::CouponCount), QList<int>({200}));
     QCOMPARE(Member(MapOf(ResultsOf(results, CConnectServer::CouponCount).at(0)), "count"),
              QString("2"));
     QJsonObject syncBenefits = ReadBody(token);
