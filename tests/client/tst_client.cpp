@@ -2,7 +2,9 @@
 #include "CAccountService.h"
 #include "CCacheMemberData.h"
 #include "CConnectServer.h"
+#include "CConnectSupport.h"
 #include "CHostBundle.h"
+#include "CHttpPostRequest.h"
 #include "CMemberKeys.h"
 #include "CParseMemberInfo.h"
 #include "CPathConfig.h"
@@ -28,6 +30,8 @@ const QString kPasswordValue = CPublicFunction::encryptMd5("secret-1");
 constexpr int kSettleMs = 300;
 // Above the client's 20000 ms time-out.
 constexpr int kTimeoutWaitMs = 30000;
+// Above the time-out and the wait before a held-back request is released.
+constexpr int kHeldBackWaitMs = 35000;
 
 QString LogText()
 {
@@ -93,6 +97,15 @@ QList<QList<QVariant>> ResultsOf(const QSignalSpy &spy, int index)
     return rows;
 }
 
+// Their codes, in order.
+QList<int> ResultCodes(const QSignalSpy &spy, int index)
+{
+    QList<int> codes;
+    for (const QList<QVariant> &row : ResultsOf(spy, index))
+        codes << row.at(1).toInt();
+    return codes;
+}
+
 STMemberInfo StoredMember()
 {
     STMemberInfo member;
@@ -120,7 +133,7 @@ private slots:
 
     void secondSignInIsRefusedUntilTheFirstEnds_data();
     void secondSignInIsRefusedUntilTheFirstEnds();
-    void unansweredRequestsTimeOutWith500();
+    void unansweredRequestsTimeOutWith500AndHeldBackOnesAreReleased();
     void generalStopSparesSignInAndSignUp();
     void signOutReports200WhateverTheService_data();
     void signOutReports200WhateverTheService();
@@ -144,7 +157,7 @@ private slots:
     void genericRoadPutsTheCallersRequestIdFirst();
     void activityStatusTellsWhetherTheCodeIsUsable_data();
     void activityStatusTellsWhetherTheCodeIsUsable();
-    void recordAddressesFollowTheBaseAddress();
+    void addressesFollowTheBaseAddress();
 
 private:
     CLocalAccountService &Service() { return m_service->Service(); }
@@ -246,8 +259,9 @@ void TestClient::secondSignInIsRefusedUntilTheFirstEnds()
     QCOMPARE(results.at(1).at(0).toInt(), 200);
 }
 
-// One slow test for every road's time-out, all waiting in parallel.
-void TestClient::unansweredRequestsTimeOutWith500()
+// One slow test for every road's time-out, all waiting in parallel, and for the release of a
+// request that the duplicate filter kept back.
+void TestClient::unansweredRequestsTimeOutWith500AndHeldBackOnesAreReleased()
 {
     for (const char *path : {"/login", "/get-activity-info", "/permissions"})
         Service().SetReply(path, STScriptedReply::Withheld());
@@ -259,6 +273,8 @@ void TestClient::unansweredRequestsTimeOutWith500()
     QVERIFY(m_client->LogIn(signIn, false));
     QJsonObject activity {{"information_sources", "7"}, {"activity_identifier", "spring"}};
     m_client->GetActivityInfo("act-1", activity);
+    QJsonObject sameActivity {{"information_sources", "7"}, {"activity_identifier", "spring"}};
+    m_client->GetActivityInfo("act-1", sameActivity);
     QVERIFY(Service().WaitForRequests(2));
     // Blocks in a local loop, in which the other two time out.
     QJsonObject benefits = ReadBody("t-1");
@@ -266,18 +282,22 @@ void TestClient::unansweredRequestsTimeOutWith500()
 
     QTRY_COMPARE_WITH_TIMEOUT(logins.count(), 1, kTimeoutWaitMs);
     QCOMPARE(logins.at(0), QVariantList({500, QString(), false, 1}));
-    QTRY_COMPARE(ResultsOf(results, CConnectServer::ActivityInfo).count(), 1);
-    const QList<QVariant> activityEnd = ResultsOf(results, CConnectServer::ActivityInfo).at(0);
-    QCOMPARE(activityEnd.at(1).toInt(), 500);
-    QCOMPARE(MapOf(activityEnd), ResponseMap({{"requestId", "act-1"}}));
+    QTRY_COMPARE(ResultCodes(results, CConnectServer::ActivityInfo), QList<int>({500}));
+    QCOMPARE(MapOf(ResultsOf(results, CConnectServer::ActivityInfo).at(0)),
+             ResponseMap({{"requestId", "act-1"}}));
     QCOMPARE(withData.count(), 0);
-    const QList<QList<QVariant>> sync = ResultsOf(results, CConnectServer::Permissions);
-    QCOMPARE(sync.count(), 1);
-    QCOMPARE(sync.at(0).at(1).toInt(), 199);
+    QCOMPARE(ResultCodes(results, CConnectServer::Permissions), QList<int>({199}));
 
     QTRY_VERIFY(LogText().contains("login error:time out."));
     QTRY_VERIFY(LogText().contains("[request timeouot] Get Activity Info."));
     QTRY_VERIFY(LogText().contains("sync get request member info result:0."));
+
+    // The held-back duplicate has no outcome of its own and is released later.
+    QTRY_VERIFY_WITH_TIMEOUT(m_client->findChildren<CHttpPostRequest *>().isEmpty(),
+                             kHeldBackWaitMs);
+    QCOMPARE(ResultCodes(results, CConnectServer::ActivityInfo), QList<int>({500}));
+    QCOMPARE(Service().RequestCount(), 3);
+    QTRY_VERIFY(LogText().contains("[request held back] Get Activity Info."));
 
     Service().ClearReplies();
     QVERIFY(!SignIn().isEmpty());
@@ -303,10 +323,10 @@ void TestClient::generalStopSparesSignInAndSignUp()
 
     m_client->StopRequest();
     QTRY_COMPARE(results.count(), 2);
-    QCOMPARE(ResultsOf(results, CConnectServer::CouponCount).at(0).at(1).toInt(), 501);
-    const QList<QVariant> activityEnd = ResultsOf(results, CConnectServer::ActivityInfo).at(0);
-    QCOMPARE(activityEnd.at(1).toInt(), 501);
-    QCOMPARE(MapOf(activityEnd), ResponseMap({{"requestId", "act-1"}}));
+    QCOMPARE(ResultCodes(results, CConnectServer::CouponCount), QList<int>({501}));
+    QCOMPARE(ResultCodes(results, CConnectServer::ActivityInfo), QList<int>({501}));
+    QCOMPARE(MapOf(ResultsOf(results, CConnectServer::ActivityInfo).at(0)),
+             ResponseMap({{"requestId", "act-1"}}));
     QTest::qWait(kSettleMs);
     QCOMPARE(logins.count(), 0);
     QCOMPARE(results.count(), 2);
@@ -316,8 +336,7 @@ void TestClient::generalStopSparesSignInAndSignUp()
     QTRY_COMPARE(logins.count(), 1);
     QCOMPARE(logins.at(0).at(0).toInt(), 501);
     QCOMPARE(logins.at(0).at(1).toString(), QString());
-    QTRY_COMPARE(ResultsOf(results, CConnectServer::Register).count(), 1);
-    QCOMPARE(ResultsOf(results, CConnectServer::Register).at(0).at(1).toInt(), 501);
+    QTRY_COMPARE(ResultCodes(results, CConnectServer::Register), QList<int>({501}));
     QTRY_VERIFY(LogText().contains("login error:cancel."));
     QTRY_VERIFY(LogText().contains("[request cancel] Register."));
 }
@@ -551,6 +570,7 @@ void TestClient::signedReadsWithARealTokenAreAccepted()
     QTRY_COMPARE(results.count(), 4);
     for (const QList<QVariant> &row : qAsConst(results))
         QCOMPARE(row.at(1).toInt(), 200);
+    QCOMPARE(ResultCodes(results, CConnectServer::CouponCount), QList<int>({200}));
     QCOMPARE(Member(MapOf(ResultsOf(results, CConnectServer::CouponCount).at(0)), "count"),
              QString("2"));
     QJsonObject syncBenefits = ReadBody(token);
@@ -794,10 +814,12 @@ void TestClient::activityStatusTellsWhetherTheCodeIsUsable()
     QCOMPARE(Service().Requests().at(0).JsonBody().value("source_site").toString(), QString("us"));
 }
 
-void TestClient::recordAddressesFollowTheBaseAddress()
+void TestClient::addressesFollowTheBaseAddress()
 {
     QCOMPARE(m_client->GetRecordInterface(), m_service->BaseUrl() + "/record-time");
     QCOMPARE(m_client->GetRecordInterfaceEx(), m_service->BaseUrl() + "/report-data");
+    QCOMPARE(CConnectSupport::Instance()->GetBaseUrl(), m_service->BaseUrl().toUtf8());
+    QCOMPARE(CConnectSupport::Instance()->GetSourceSite(), QByteArray("us"));
 }
 
 QTEST_GUILESS_MAIN(TestClient)
