@@ -67,16 +67,16 @@ QStringList BenefitLines()
 {
     QStringList lines;
     for (const STPermissionInfo &benefit : Member().permission) {
-        QString line = QString("%1: %2 %3").arg(benefit.name,
-                                                benefit.avalible_state == 1 ? "valid until"
-                                                                            : "expired on",
-                                                benefit.expires);
+        QString line
+            = QString("%1: %2 %3")
+                  .arg(benefit.name, benefit.avalible_state == 1 ? "valid until" : "expired on",
+                       benefit.expires);
         if (benefit.subscribe_state == 1)
             line += ", renews automatically";
         lines << line;
         for (const STPermissionItem &item : benefit.permission_item)
-            lines << QString("  %1: %2 %3 left").arg(item.item_name, item.avalibleAndTotal_text,
-                                                     item.unit);
+            lines << QString("  %1: %2 %3 left")
+                         .arg(item.item_name, item.avalibleAndTotal_text, item.unit);
     }
     return lines;
 }
@@ -122,8 +122,7 @@ CDemoHost::CDemoHost(const QString &strEmail, const QString &strPassword, QObjec
             &CCacheMemberData::SlotLogoutResult);
 
     connect(handler, &CMemberHandler::SignalLoginResult, this, &CDemoHost::OnLoginResult);
-    connect(handler, &CMemberHandler::SignalMemberInfoResult, this,
-            &CDemoHost::OnMemberInfoResult);
+    connect(handler, &CMemberHandler::SignalMemberInfoResult, this, &CDemoHost::OnMemberInfoResult);
     connect(handler, &CMemberHandler::SignalSkuResult, this, &CDemoHost::OnSkuResult);
     connect(handler, &CMemberHandler::SignalGetCouponCountResult, this,
             &CDemoHost::OnCouponCountResult);
@@ -136,8 +135,9 @@ void CDemoHost::StartLibrary()
     InitLogA("KXMember.log", nullptr);
     CParseMemberInfo::SetDataFilePath(CPathConfig::GetInfoPath(),
                                       CPathConfig::GetNonTokenInfoPath());
-    CUrlConfig::InitServerType(ENServerType(CPublicFunction::GetServerType(CPathConfig::GetAppPath())),
-                               CPublicFunction::GetDomainInfo());
+    CUrlConfig::InitServerType(
+        ENServerType(CPublicFunction::GetServerType(CPathConfig::GetAppPath())),
+        CPublicFunction::GetDomainInfo());
     // Product id, brand, product name and the overseas service.
     CCacheMemberData::GetInstance()->InitData("p7", "kxdemo", "KXMemberDemo", true);
     CCacheMemberData::GetInstance()->ReadConfigFile("English");
@@ -185,12 +185,13 @@ void CDemoHost::SignIn()
 
 void CDemoHost::OnLoginResult(int nErrCode, const QString &, bool, int hasRegisterPassword)
 {
-    FinishStep(nErrCode, {QString("signed in as %1, member id %2, password set: %3")
-                              .arg(Member().email)
-                              .arg(Member().member_id)
-                              .arg(YesNo(hasRegisterPassword == 1)),
-                          "the token is kept in the credential store, never printed",
-                          MemberStateInWords(CCacheMemberData::GetInstance()->m_nMemberState)});
+    FinishStep(nErrCode,
+               {QString("signed in as %1, member id %2, password set: %3")
+                    .arg(Member().email)
+                    .arg(Member().member_id)
+                    .arg(YesNo(hasRegisterPassword == 1)),
+                "the token is kept in the credential store, never printed",
+                MemberStateInWords(CCacheMemberData::GetInstance()->m_nMemberState)});
 }
 
 void CDemoHost::RefreshProfile()

@@ -14,8 +14,8 @@ class CDemoHost : public QObject
 public:
     CDemoHost(const QString &strEmail, const QString &strPassword, QObject *parent = nullptr);
 
-    // Starts the first step once the event loop runs; the application quits with 0 once every step succeeded, with 1 at
-    // the first step that did not.
+    // Starts the first step once the event loop runs; the application quits with 0 once every step
+    // succeeded, with 1 at the first step that did not.
     void Start();
 
     // What the library needs before the first request, as the member facade will do it.

@@ -27,7 +27,8 @@ const QHash<QString, CacheValue> &CacheValues()
         {"pid", [](CCacheMemberData &cache) { return cache.m_strProductID; }},
         {"equipment_code", [](CCacheMemberData &cache) { return cache.m_strComputerID; }},
         {"ip", [](CCacheMemberData &cache) { return cache.GetPublicIP(); }},
-        {"lang", [](CCacheMemberData &) { return LanguageManager::GetInstance()->GetLanguageName(); }},
+        {"lang",
+         [](CCacheMemberData &) { return LanguageManager::GetInstance()->GetLanguageName(); }},
         {"from_language",
          [](CCacheMemberData &) { return LanguageManager::GetInstance()->GetLanguageName(); }},
         {"software_code", [](CCacheMemberData &cache) { return cache.m_strGuestUuid; }},
@@ -44,8 +45,8 @@ const QHash<QString, CacheValue> &CacheValues()
 }
 
 // What every sign-in and sign-up tells about the computer and the guest.
-const QStringList kSignInKeys = {"information_sources", "equipment_code", "ip", "lang",
-                                 "software_code"};
+const QStringList kSignInKeys
+    = {"information_sources", "equipment_code", "ip", "lang", "software_code"};
 const QStringList kMemberKeys = {"token", "information_sources", "equipment_code", "lang"};
 const QStringList kSignedInviteKeys = {"information_sources", "token"};
 
@@ -216,9 +217,10 @@ void CMemberHandler::CreateAccount(const QString &strEmail, const QString &strPa
     body.insert("email", strEmail);
     // The sign-up is hashed for both services.
     QString salted;
-    body.insert("password", CConnectSupport::SaltPassword(strPassword, salted)
-                                ? CPublicFunction::encryptMd5(salted)
-                                : QString());
+    body.insert("password",
+                CConnectSupport::SaltPassword(strPassword, salted)
+                    ? CPublicFunction::encryptMd5(salted)
+                    : QString());
     body.insert("first_name", strFirstName);
     body.insert("last_name", strLastName);
     body.insert("invicode", InvicodeOrMission(strInvicode));
@@ -317,8 +319,8 @@ void CMemberHandler::SendSMSCode(const QString &strMobile, int nType)
     m_pConnectServer->SendSMSCode(body);
 }
 
-void CMemberHandler::ResetPassword(const QString &strCurrentPassword,
-                                   const QString &strNewPassword, int nHasPassword)
+void CMemberHandler::ResetPassword(const QString &strCurrentPassword, const QString &strNewPassword,
+                                   int nHasPassword)
 {
     QJsonObject body = CacheBody({"information_sources", "token"});
     if (!strCurrentPassword.isEmpty())

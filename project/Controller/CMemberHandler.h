@@ -63,8 +63,8 @@ public:
     // The password goes encoded, and only when given; the code only when given.
     bool LogIn(const QString &strEmail, const QString &strPassword, const QString &strCode,
                const QString &strInvicode);
-    bool LogInByMobile(const QString &strMobile, const QString &strPassword,
-                       const QString &strCode, const QString &strInvicode);
+    bool LogInByMobile(const QString &strMobile, const QString &strPassword, const QString &strCode,
+                       const QString &strInvicode);
     void CreateAccount(const QString &strEmail, const QString &strPassword,
                        const QString &strFirstName, const QString &strLastName,
                        const QString &strInvicode);

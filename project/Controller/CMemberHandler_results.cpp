@@ -49,8 +49,8 @@ STMemberInfo AnsweredAccount(const ResultMap &map, const QString &password, cons
     return account;
 }
 
-using ClientResultHandler = void (*)(CMemberHandler &handler, const CommonResponseData &result,
-                                     const ResultMap &map);
+using ClientResultHandler
+    = void (*)(CMemberHandler &handler, const CommonResponseData &result, const ResultMap &map);
 
 // The client road's results by interface; an interface not listed signals nothing.
 const QHash<int, ClientResultHandler> &ClientResultHandlers()
@@ -149,8 +149,7 @@ void CMemberHandler::DispatchInterfaceResultWithData(int interfaceIndex, int err
 }
 
 void CMemberHandler::DispatchRequestResult(const QString &requestId, int interfaceIndex,
-                                           const ConnectResponseInfo &struResponse,
-                                           QObject *object)
+                                           const ConnectResponseInfo &struResponse, QObject *object)
 {
     const auto callback = m_mapRequestCallback.find(interfaceIndex);
     if (callback != m_mapRequestCallback.end())
@@ -166,8 +165,8 @@ void CMemberHandler::OnCreateAccountResult(int nErrCode, const ResultMap &mapInf
     emit SignalCreateResult(nErrCode, QString());
 }
 
-void CMemberHandler::OnSendCodeResult(const std::string &requestId,
-                                      const ConnectResponseInfo &info, QObject *object)
+void CMemberHandler::OnSendCodeResult(const std::string &requestId, const ConnectResponseInfo &info,
+                                      QObject *object)
 {
     emit SignalSendCodeResult(RequestResult(requestId, info));
     object->deleteLater();

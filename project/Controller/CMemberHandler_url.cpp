@@ -55,14 +55,14 @@ const QHash<int, STPageRule> &PageRules()
         {PageSignUp,
          {BaseAccount, AccountCenter, "%1?origin=1&pid=%2&custom=%3&language=%4", SignalSignUp}},
         {PageCoupons,
-         {BaseAccountFolder, AccountCenter,
-          "%1mycoupon?origin=1&pid=%2&custom=%3&language=%4", SignalToken}},
+         {BaseAccountFolder, AccountCenter, "%1mycoupon?origin=1&pid=%2&custom=%3&language=%4",
+          SignalToken}},
         {PageUserGuide,
          {BaseAccountFolder, AccountCenter, "%1userguide?language=%4&pid=%2&custom=%3",
           SignalNone}},
         {PageAccountInformation,
-         {BaseAccountFolder, AccountCenter,
-          "%1information?origin=1&pid=%2&custom=%3&language=%4", SignalEmailAndToken}},
+         {BaseAccountFolder, AccountCenter, "%1information?origin=1&pid=%2&custom=%3&language=%4",
+          SignalEmailAndToken}},
     };
     return rules;
 }
@@ -115,10 +115,10 @@ QString CMemberHandler::GetUrl(ENUrlType type, const QString &extra) const
         return base;
 
     // One pass over the markers, so a marker-like text inside a value is left as it is.
-    QString address = QString(rule->query)
-                          .arg(base, cache.m_strProductID, CPublicFunction::GetDomainInfo(),
-                               CUrlConfig::GetLangCode(
-                                   LanguageManager::GetInstance()->GetLanguageName()));
+    QString address
+        = QString(rule->query)
+              .arg(base, cache.m_strProductID, CPublicFunction::GetDomainInfo(),
+                   CUrlConfig::GetLangCode(LanguageManager::GetInstance()->GetLanguageName()));
     if (type == PageAccountCenter && !extra.isEmpty())
         address += '&' + extra;
     if (rule->signal == SignalNone)

@@ -160,10 +160,10 @@ void TestHandler::initTestCase()
     // The handler takes the service's address once, when it is made.
     m_service = std::make_unique<CAccountService>();
     QVERIFY(m_service->IsListening());
-    const QString urls = QString("[UrlFormal]\nAccountCenter=%1\nForgotpsw=%2\nTerm=%3\n"
-                                 "Policy=%4\nAccountInterface=%5\n")
-                             .arg(kAccountCentre, kForgotPassword, kTerms, kPrivacy,
-                                  m_service->BaseUrl());
+    const QString urls
+        = QString("[UrlFormal]\nAccountCenter=%1\nForgotpsw=%2\nTerm=%3\n"
+                  "Policy=%4\nAccountInterface=%5\n")
+              .arg(kAccountCentre, kForgotPassword, kTerms, kPrivacy, m_service->BaseUrl());
     QVERIFY(CHostBundle::WriteResource("conf/url_config.ini", urls.toUtf8()));
     CUrlConfig::InitServerType(UrlFormal, QString());
     QCOMPARE(CUrlConfig::GetUrl(AccountInterface), m_service->BaseUrl());
@@ -418,10 +418,10 @@ void TestHandler::missingAnswerMembersGiveTheirDefaults()
     for (const char *path : {"/my-coupon-count", "/check-tourists-login", "/check-state",
                              "/auth-bind-email", "/send-sms-code", "/reset-password"})
         Service().SetReply(path, empty);
-    Service().SetReply("/check-auth",
-                       STScriptedReply::Json(200, "success",
-                                             QJsonObject {{"provider", QJsonArray {"google", "",
-                                                                                   "apple"}}}));
+    Service().SetReply(
+        "/check-auth",
+        STScriptedReply::Json(200, "success",
+                              QJsonObject {{"provider", QJsonArray {"google", "", "apple"}}}));
     QSignalSpy coupons(&Handler(), &CMemberHandler::SignalGetCouponCountResult);
     QSignalSpy account(&Handler(), &CMemberHandler::SignalCheckAccountResult);
     QSignalSpy scan(&Handler(), &CMemberHandler::SignalCheckScanStateResult);
@@ -476,25 +476,23 @@ void TestHandler::requestObjectCallbacksReleaseEachObjectOnce_data()
 
     const STCancelSubInfo cancel {1, 101, "000000", QString(), {3, 1}, "too dear"};
     QTest::newRow("send code") << RequestCall([](CMemberHandler &h) { h.SendEmail(kEmail, 5); })
-                               << "/send-code" << QByteArray(SIGNAL(SignalSendCodeResult(CommonResponseData)));
+                               << "/send-code"
+                               << QByteArray(SIGNAL(SignalSendCodeResult(CommonResponseData)));
     QTest::newRow("cancel subscription")
-        << RequestCall([cancel](CMemberHandler &h) { h.CancelSubscribe(cancel); })
-        << "/unsubscribe"
-        << QByteArray(
-               SIGNAL(SignalCancelSubscribe(CommonResponseData, QString, QString, QString)));
-    QTest::newRow("check login")
-        << RequestCall([](CMemberHandler &h) { h.CheckLogin("c", h.GetMemberInfo()->token); })
-        << "/check-login" << QByteArray(SIGNAL(SignalCheckLoginResult(CommonResponseData)));
+        << RequestCall([cancel](CMemberHandler &h) { h.CancelSubscribe(cancel); }) << "/unsubscribe"
+        << QByteArray(SIGNAL(SignalCancelSubscribe(CommonResponseData, QString, QString, QString)));
+    QTest::newRow("check login") << RequestCall([](CMemberHandler &h) {
+        h.CheckLogin("c", h.GetMemberInfo()->token);
+    }) << "/check-login" << QByteArray(SIGNAL(SignalCheckLoginResult(CommonResponseData)));
     QTest::newRow("scan state")
         << RequestCall([](CMemberHandler &h) { h.CheckScanState("s", "state-1"); })
         << "/check-state"
         << QByteArray(SIGNAL(SignalCheckScanStateResult(CommonResponseData, int, int)));
-    QTest::newRow("bind account")
-        << RequestCall([](CMemberHandler &h) {
-               h.BindAccount("b", "state-1", "bo@kxmember.test", QString(), "pw", "1");
-           })
-        << "/auth-bind-email"
-        << QByteArray(SIGNAL(SignalBindAccountResult(CommonResponseData, QString, int)));
+    QTest::newRow("bind account") << RequestCall([](CMemberHandler &h) {
+        h.BindAccount("b", "state-1", "bo@kxmember.test", QString(), "pw", "1");
+    }) << "/auth-bind-email"
+                                  << QByteArray(SIGNAL(SignalBindAccountResult(CommonResponseData,
+                                                                               QString, int)));
     QTest::newRow("cancellation reasons")
         << RequestCall([](CMemberHandler &h) { h.GetQuestionForCancelSub(); })
         << "/unsubscribe-reason" << QByteArray();
@@ -593,19 +591,16 @@ void TestHandler::pageAddresses_data()
         << kForgotPassword + "?origin=1&language=DE&pid=123&custom=de";
     QTest::newRow("terms") << PageTerms << acc << QString() << kTerms;
     QTest::newRow("privacy") << PagePrivacyPolicy << acc << QString() << kPrivacy;
-    QTest::newRow("sign-up") << PageSignUp << acc << QString()
-                             << acc + query + "&signal=" + signUp;
-    QTest::newRow("coupons, / added")
-        << PageCoupons << "https://acc.kxmember.test/acc" << QString()
-        << acc + "mycoupon" + query + "&signal=" + token;
-    QTest::newRow("coupons, / kept") << PageCoupons << acc << QString()
-                                     << acc + "mycoupon" + query + "&signal=" + token;
+    QTest::newRow("sign-up") << PageSignUp << acc << QString() << acc + query + "&signal=" + signUp;
+    QTest::newRow("coupons, / added") << PageCoupons << "https://acc.kxmember.test/acc" << QString()
+                                      << acc + "mycoupon" + query + "&signal=" + token;
+    QTest::newRow("coupons, / kept")
+        << PageCoupons << acc << QString() << acc + "mycoupon" + query + "&signal=" + token;
     QTest::newRow("user guide of the account centre")
         << PageUserGuide << QString() << QString()
         << kAccountCentre + "userguide?language=DE&pid=123&custom=de";
-    QTest::newRow("account information")
-        << PageAccountInformation << acc << QString()
-        << acc + "information" + query + "&signal=" + member;
+    QTest::newRow("account information") << PageAccountInformation << acc << QString()
+                                         << acc + "information" + query + "&signal=" + member;
     QTest::newRow("no such page") << ENUrlType(9) << acc << QString() << QString();
     QTest::newRow("service address without https")
         << PageAccountCenter << "http://acc.kxmember.test/acc/" << QString()
@@ -660,8 +655,8 @@ void TestHandler::pageWithoutLanguageCodeUsesEN()
 void TestHandler::offerParametersCannotOverrideThePageParameters()
 {
     STCatalog catalog = m_service->Store().Catalog();
-    catalog.coupon.linkParams = {{"coupon", "C-1&signal=forged"}, {"signal", "forged"},
-                                 {"pid", "999"}, {"note", "50% off"}};
+    catalog.coupon.linkParams = {
+        {"coupon", "C-1&signal=forged"}, {"signal", "forged"}, {"pid", "999"}, {"note", "50% off"}};
     m_service->Store().SetCatalog(catalog);
     QVERIFY(!SignIn().isEmpty());
     QSignalSpy codes(&Handler(), &CMemberHandler::SignalSendCodeResult);
@@ -681,8 +676,8 @@ void TestHandler::offerParametersCannotOverrideThePageParameters()
     QCOMPARE(query.allQueryItemValues("pid"), QStringList({"7"}));
     QCOMPARE(query.queryItemValue("coupon", QUrl::FullyDecoded), QString("C-1&signal=forged"));
     QCOMPARE(query.queryItemValue("note", QUrl::FullyDecoded), QString("50% off"));
-    QVERIFY(address.endsWith("&signal=" + Protected({{"email", kEmail},
-                                                     {"token", Cache().m_stMemberInfo.token}})));
+    QVERIFY(address.endsWith(
+        "&signal=" + Protected({{"email", kEmail}, {"token", Cache().m_stMemberInfo.token}})));
 }
 
 QTEST_GUILESS_MAIN(TestHandler)
