@@ -159,7 +159,8 @@ void CDemoHost::StartStep(int index)
         return;
     }
     Print(QString("[%1/%2] %3").arg(m_nStep + 1).arg(s_stepCount).arg(s_steps[m_nStep].title));
-    (this->*s_steps[m_nStep].start)();
+    const STStep &step = s_steps[m_nStep];
+    (this->*step.start)();
 }
 
 void CDemoHost::FinishStep(int nErrCode, const QStringList &details)
