@@ -1,0 +1,41 @@
+// The member data file, "data.xml", read from any bytes: scrambled, as the library writes it,
+// and raw, as a damaged file may hold them. What was read must survive being written back.
+#include "CFileScrambler.h"
+#include "CFuzzHost.h"
+#include "CParseMemberInfo.h"
+#include "CPathConfig.h"
+
+#include <cstdlib>
+
+namespace {
+
+void WriteBackAndCompare(const STMemberInfo &read)
+{
+    if (!CParseMemberInfo::WirteBaseInfo(read) || !CParseMemberInfo::WirtePermissionInfo(read.permission))
+        abort();
+    STMemberInfo again;
+    if (!CParseMemberInfo::ReadHasTokenInfo(again))
+        abort();
+    if (again.permission != read.permission || again.member_name != read.member_name
+        || again.is_member_vip != read.is_member_vip || again.is_product_vip != read.is_product_vip
+        || again.email != read.email || again.mobile != read.mobile || again.url != read.url)
+        abort();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    CFuzzHost::Get();
+    const QByteArray input = CFuzzHost::Bytes(data, size);
+    const QString path = CPathConfig::GetInfoPath();
+
+    STMemberInfo raw;
+    if (CFuzzHost::WriteFile(path, input))
+        CParseMemberInfo::ReadMemberData(raw);
+
+    STMemberInfo scrambled;
+    if (CFileScrambler::WriteFile(path, input) && CParseMemberInfo::ReadHasTokenInfo(scrambled))
+        WriteBackAndCompare(scrambled);
+    return 0;
+}
