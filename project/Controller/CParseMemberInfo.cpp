@@ -2,6 +2,7 @@
 
 #include "CCredentialStore.h"
 #include "CFileScrambler.h"
+#include "CXmlContent.h"
 #include "KXLog.h"
 
 #include <QCoreApplication>
@@ -261,7 +262,7 @@ STLicenseInfo OfferFromJson(const QJsonObject &object)
 bool LoadMemberDocument(const QString &path, QDomDocument &document)
 {
     QByteArray payload;
-    return CFileScrambler::ReadFile(path, payload) && document.setContent(payload, false);
+    return CFileScrambler::ReadFile(path, payload) && CXmlContent::Parse(payload, document);
 }
 
 // Removes the file. When it is there but will not go, one more try follows 200 ms later,

@@ -590,12 +590,19 @@ void TestMemberFile::unreadableFilesGiveFalseAndWriteNothing_data()
     QVERIFY(CFileScrambler::Scramble("neither XML nor JSON", notXml));
     QByteArray halfDocument;
     QVERIFY(CFileScrambler::Scramble(document.left(document.size() / 2), halfDocument));
+    const int depth = 200000;
+    QByteArray tooDeep;
+    QVERIFY(CFileScrambler::Scramble("<Resourse><member email=\"a@example.com\"/>"
+                                         + QByteArray("<x>").repeated(depth)
+                                         + QByteArray("</x>").repeated(depth) + "</Resourse>",
+                                     tooDeep));
 
     QTest::newRow("garbage") << QByteArray("\x01\x02 not a member file \xff\xfe", 24);
     QTest::newRow("empty") << QByteArray();
     QTest::newRow("truncated file") << scrambled.left(scrambled.size() / 2);
     QTest::newRow("truncated document") << halfDocument;
     QTest::newRow("not a document") << notXml;
+    QTest::newRow("nested deep enough to exhaust the stack") << tooDeep;
 }
 
 void TestMemberFile::unreadableFilesGiveFalseAndWriteNothing()
