@@ -31,7 +31,8 @@ bool PrepareProcess()
 QString TemporaryFolderTemplate()
 {
     const QFileInfo memory("/dev/shm");
-    const QString base = memory.isDir() && memory.isWritable() ? memory.filePath() : QDir::tempPath();
+    const QString base
+        = memory.isDir() && memory.isWritable() ? memory.filePath() : QDir::tempPath();
     return base + "/kxfuzz-XXXXXX";
 }
 
@@ -43,8 +44,10 @@ CFuzzHost &CFuzzHost::Get()
     return host;
 }
 
-CFuzzHost::CFuzzHost() : m_prepared(PrepareProcess()), m_application(m_argc, m_argv),
-      m_folder(TemporaryFolderTemplate())
+CFuzzHost::CFuzzHost()
+    : m_prepared(PrepareProcess())
+    , m_application(m_argc, m_argv)
+    , m_folder(TemporaryFolderTemplate())
 {
     if (!m_folder.isValid()) {
         fprintf(stderr, "kxfuzz: no temporary folder\n");

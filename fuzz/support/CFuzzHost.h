@@ -2,6 +2,8 @@
 // The host a fuzz target runs in, made once per process: a Qt application, the data folder and
 // the host files in a fresh temporary folder, and no session bus, so no input reaches a keyring.
 
+#include "CFileScrambler.h"
+
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QString>
@@ -28,6 +30,17 @@ public:
 
     // Replaces the file with the bytes; false when it could not be written.
     static bool WriteFile(const QString &path, const QByteArray &content);
+
+    // Writes the bytes to the member file as they are and reads it, as a damaged file would be
+    // read; then writes them scrambled, as the library writes its member files, and reads it
+    // again. True when that second read succeeded.
+    template<typename Read>
+    static bool ReadRawAndScrambled(const QString &path, const QByteArray &bytes, Read read)
+    {
+        if (WriteFile(path, bytes))
+            read();
+        return CFileScrambler::WriteFile(path, bytes) && read();
+    }
 
     static QByteArray Bytes(const uint8_t *data, size_t size);
 

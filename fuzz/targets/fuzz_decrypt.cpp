@@ -11,7 +11,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     const size_t keyLength = std::min<size_t>(data[0], size - 1);
     const QString key = QString::fromUtf8(CFuzzHost::Bytes(data + 1, keyLength));
-    const QString text = QString::fromUtf8(CFuzzHost::Bytes(data + 1 + keyLength, size - 1 - keyLength));
+    const QString text
+        = QString::fromUtf8(CFuzzHost::Bytes(data + 1 + keyLength, size - 1 - keyLength));
 
     CPublicFunction::Decrypt(text, key);
     CPublicFunction::decryptJson(text);

@@ -1,6 +1,5 @@
-// The member data file, "data.xml", read from any bytes: scrambled, as the library writes it,
-// and raw, as a damaged file may hold them. What was read must survive being written back.
-#include "CFileScrambler.h"
+// The member data file, "data.xml", read from any bytes, raw and scrambled. What was read must
+// survive being written back.
 #include "CFuzzHost.h"
 #include "CParseMemberInfo.h"
 #include "CPathConfig.h"
@@ -11,7 +10,8 @@ namespace {
 
 void WriteBackAndCompare(const STMemberInfo &read)
 {
-    if (!CParseMemberInfo::WirteBaseInfo(read) || !CParseMemberInfo::WirtePermissionInfo(read.permission))
+    if (!CParseMemberInfo::WirteBaseInfo(read)
+        || !CParseMemberInfo::WirtePermissionInfo(read.permission))
         abort();
     STMemberInfo again;
     if (!CParseMemberInfo::ReadHasTokenInfo(again))
@@ -27,15 +27,13 @@ void WriteBackAndCompare(const STMemberInfo &read)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     CFuzzHost::Get();
-    const QByteArray input = CFuzzHost::Bytes(data, size);
-    const QString path = CPathConfig::GetInfoPath();
-
-    STMemberInfo raw;
-    if (CFuzzHost::WriteFile(path, input))
-        CParseMemberInfo::ReadMemberData(raw);
-
-    STMemberInfo scrambled;
-    if (CFileScrambler::WriteFile(path, input) && CParseMemberInfo::ReadHasTokenInfo(scrambled))
-        WriteBackAndCompare(scrambled);
+    STMemberInfo read;
+    const auto readFile = [&read] {
+        read = STMemberInfo();
+        return CParseMemberInfo::ReadHasTokenInfo(read);
+    };
+    if (CFuzzHost::ReadRawAndScrambled(CPathConfig::GetInfoPath(), CFuzzHost::Bytes(data, size),
+                                       readFile))
+        WriteBackAndCompare(read);
     return 0;
 }

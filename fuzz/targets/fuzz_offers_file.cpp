@@ -1,6 +1,5 @@
-// The offers file, "non_token_data.json", read from any bytes: scrambled, as the library writes
-// it, and raw, as a damaged file may hold them. What was read must survive being written back.
-#include "CFileScrambler.h"
+// The offers file, "non_token_data.json", read from any bytes, raw and scrambled. What was read
+// must survive being written back.
 #include "CFuzzHost.h"
 #include "CParseMemberInfo.h"
 #include "CPathConfig.h"
@@ -10,19 +9,17 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     CFuzzHost::Get();
-    const QByteArray input = CFuzzHost::Bytes(data, size);
-    const QString path = CPathConfig::GetNonTokenInfoPath();
-
-    NonTokenCache raw;
-    if (CFuzzHost::WriteFile(path, input))
-        CParseMemberInfo::ReadNonTokenInfo(raw);
-
-    NonTokenCache scrambled;
-    if (!CFileScrambler::WriteFile(path, input) || !CParseMemberInfo::ReadNonTokenInfo(scrambled))
+    NonTokenCache read;
+    const auto readFile = [&read] {
+        read = NonTokenCache();
+        return CParseMemberInfo::ReadNonTokenInfo(read);
+    };
+    if (!CFuzzHost::ReadRawAndScrambled(CPathConfig::GetNonTokenInfoPath(),
+                                        CFuzzHost::Bytes(data, size), readFile))
         return 0;
     NonTokenCache again;
-    if (!CParseMemberInfo::WirteNonTokenInfo(scrambled) || !CParseMemberInfo::ReadNonTokenInfo(again)
-        || again.license != scrambled.license)
+    if (!CParseMemberInfo::WirteNonTokenInfo(read) || !CParseMemberInfo::ReadNonTokenInfo(again)
+        || again != read)
         abort();
     return 0;
 }

@@ -8,8 +8,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     ResponseData response;
     ResponseMap members;
-    const bool parsed
-        = TJSONResponseMapParse(response, members, std::string(reinterpret_cast<const char *>(data), size));
+    const bool parsed = TJSONResponseMapParse(
+        response, members, std::string(reinterpret_cast<const char *>(data), size));
     if (!members.empty() && (!parsed || response.code != 200))
         abort();
     return 0;
