@@ -97,6 +97,11 @@ bool CFuzzHost::WriteFile(const QString &path, const QByteArray &content)
         && file.write(content) == content.size();
 }
 
+void CFuzzHost::ReleaseDeferred()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 QByteArray CFuzzHost::Bytes(const uint8_t *data, size_t size)
 {
     return QByteArray(reinterpret_cast<const char *>(data), int(size));

@@ -42,6 +42,10 @@ public:
         return CFileScrambler::WriteFile(path, bytes) && read();
     }
 
+    // Deletes what was released with deleteLater, as the host's event loop would after the
+    // input: the credential store releases its jobs so, and they would pile up otherwise.
+    static void ReleaseDeferred();
+
     static QByteArray Bytes(const uint8_t *data, size_t size);
 
     CFuzzHost(const CFuzzHost &) = delete;

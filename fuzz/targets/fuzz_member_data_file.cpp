@@ -35,5 +35,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (CFuzzHost::ReadRawAndScrambled(CPathConfig::GetInfoPath(), CFuzzHost::Bytes(data, size),
                                        readFile))
         WriteBackAndCompare(read);
+    CFuzzHost::ReleaseDeferred();
     return 0;
 }
