@@ -52,6 +52,9 @@ public:
     // Read from, or made once into, the brand's "guestinfo.json"; empty when the file can be
     // neither read nor written, or when the brand is not a plain folder name.
     static QString GetGuestUuidByBrand(const QString &strBrand);
+    // The brand's folder beside the host's per-user application data, made when missing: the
+    // home of "guestinfo.json" and "GuestDetail.json".
+    static QString GetGuestFolder(const QString &strBrand);
     static QString GetLocalGuid(const QString &strBrand, const QString &strProductName,
                                 bool bReserved, const QString &strFallbackProductName);
     static void SaveLocalGuid(const QString &strGuid, const QString &strBrand,

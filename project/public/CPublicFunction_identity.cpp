@@ -30,12 +30,8 @@ QString PreferencesPath(const QString &brand, const QString &productName)
 
 QString GuestInfoPath(const QString &brand)
 {
-    const QString folder
-        = QString("%1/%2/%3")
-              .arg(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation),
-                   "../ProductData", brand);
-    QDir().mkpath(folder);
-    return QString("%1/guestinfo.json").arg(QDir::cleanPath(QDir(folder).absolutePath()));
+    return QString("%1/guestinfo.json")
+        .arg(QDir::cleanPath(QDir(CPublicFunction::GetGuestFolder(brand)).absolutePath()));
 }
 
 QString ReadGuestUuid(const QString &path)
@@ -86,6 +82,16 @@ QString CPublicFunction::GetRandomString(int length)
     for (int i = 0; i < length; ++i)
         text += kRandomAlphabet.at(QRandomGenerator::system()->bounded(kRandomAlphabet.size()));
     return text;
+}
+
+QString CPublicFunction::GetGuestFolder(const QString &strBrand)
+{
+    const QString folder
+        = QString("%1/%2/%3")
+              .arg(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation),
+                   "../ProductData", strBrand);
+    QDir().mkpath(folder);
+    return folder;
 }
 
 QString CPublicFunction::GetGuestUuidByBrand(const QString &strBrand)
