@@ -40,6 +40,7 @@ private slots:
     void profileOnFreshFolderHoldsOnlyProfile();
     void replacedElementMovesToTheEnd();
     void accountWriteDropsProfileAndBenefits();
+    void textsXmlCannotHoldAreDroppedSoTheFileReadsBack();
     void unreadableFilesGiveFalseAndWriteNothing_data();
     void unreadableFilesGiveFalseAndWriteNothing();
     void failedWriteIsReportedAndKeepsTheOldFile();
@@ -564,6 +565,33 @@ void TestMemberFile::accountWriteDropsProfileAndBenefits()
     QVERIFY(read.token.isEmpty());
     QCOMPARE(read.member_name, info.member_name);
     QCOMPARE(read.permission, AsStored(info).permission);
+}
+
+void TestMemberFile::textsXmlCannotHoldAreDroppedSoTheFileReadsBack()
+{
+    const QString loneSurrogate(QChar(0xD800));
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+    const QString dirty = QString("a") + QChar(0x1) + "b" + QChar(0xFFFF) + loneSurrogate + "\t"
+        + emoji + QChar(0x1F);
+    const QString clean = "ab\t" + emoji;
+
+    STMemberInfo info = FullMember();
+    info.email = dirty;
+    info.member_name = dirty;
+    info.permission = {BenefitWithChildren(1, dirty)};
+    info.permission[0].license_add[0].license_features = QStringList {dirty, "plain"};
+    QVERIFY(CParseMemberInfo::WirteAccountInfo(info));
+    QVERIFY(CParseMemberInfo::WirteBaseInfo(info));
+    QVERIFY(CParseMemberInfo::WirtePermissionInfo(info.permission));
+
+    STMemberInfo read;
+    QVERIFY(CParseMemberInfo::ReadHasTokenInfo(read));
+    QCOMPARE(read.email, clean);
+    QCOMPARE(read.member_name, clean);
+    QCOMPARE(read.permission.size(), 1);
+    QCOMPARE(read.permission[0].name, clean);
+    QCOMPARE(read.permission[0].permission_add[0].name, clean + " child");
+    QCOMPARE(read.permission[0].license_add[0].license_features, QStringList({clean, "plain"}));
 }
 
 void TestMemberFile::unreadableFilesGiveFalseAndWriteNothing_data()
