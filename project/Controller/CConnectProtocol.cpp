@@ -39,7 +39,8 @@ bool AddApiSignAt(QJsonObject &body, qint32 secondsSinceEpoch)
 bool TJSONResponseMapParse(ResponseData &response, ResponseMap &data, const std::string &answer)
 {
     rapidjson::Document document;
-    document.Parse(answer.data(), answer.size());
+    // Iterative, so no nesting depth in an answer can exhaust the stack.
+    document.Parse<rapidjson::kParseIterativeFlag>(answer.data(), answer.size());
     if (document.HasParseError())
         return false;
     if (!document.IsObject())

@@ -2,6 +2,7 @@
 
 #include "CCredentialStore.h"
 #include "CFileScrambler.h"
+#include "CXmlContent.h"
 #include "KXLog.h"
 
 #include <QCoreApplication>
@@ -131,13 +132,37 @@ void ReadAttributes(const QDomElement &element, Record &record, const FieldTable
     });
 }
 
+// A character of the basic plane that XML can hold; surrogates are only held as pairs.
+bool IsXmlCharacter(QChar character)
+{
+    const ushort code = character.unicode();
+    return code == 0x9 || code == 0xA || code == 0xD || (code >= 0x20 && code <= 0xD7FF)
+        || (code >= 0xE000 && code <= 0xFFFD);
+}
+
+// XML cannot hold most control characters, lone surrogates, U+FFFE and U+FFFF, not even
+// escaped: one of them in a text from the service would leave the whole file unreadable.
+void SetTextAttribute(QDomElement &element, const QString &name, const QString &text)
+{
+    QString kept;
+    kept.reserve(text.size());
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar character = text.at(i);
+        if (character.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+            kept.append(character).append(text.at(++i));
+        else if (IsXmlCharacter(character))
+            kept.append(character);
+    }
+    element.setAttribute(name, kept);
+}
+
 template<typename Record>
 void WriteAttributes(QDomElement &element, const Record &record, const FieldTable<Record> &fields,
                      const char *skip = kNoSkip)
 {
     ForEachField(fields, skip, [&](const STField<Record> &field) {
         if (field.text)
-            element.setAttribute(field.key, record.*field.text);
+            SetTextAttribute(element, field.key, record.*field.text);
         else
             element.setAttribute(field.key, record.*field.number);
     });
@@ -261,7 +286,7 @@ STLicenseInfo OfferFromJson(const QJsonObject &object)
 bool LoadMemberDocument(const QString &path, QDomDocument &document)
 {
     QByteArray payload;
-    return CFileScrambler::ReadFile(path, payload) && document.setContent(payload, false);
+    return CFileScrambler::ReadFile(path, payload) && CXmlContent::Parse(payload, document);
 }
 
 // Removes the file. When it is there but will not go, one more try follows 200 ms later,
@@ -417,8 +442,8 @@ void AddPermission(QDomDocument &document, QDomElement &element, const STPermiss
     for (const STLicenseInfo &offer : permission.license_add) {
         QDomElement offerElement = document.createElement("license_add");
         WriteAttributes(offerElement, offer, kOfferFields);
-        offerElement.setAttribute("license_features",
-                                  offer.license_features.join(kFeatureSeparator));
+        SetTextAttribute(offerElement, "license_features",
+                         offer.license_features.join(kFeatureSeparator));
         AppendPriceOptions(document, offerElement, offer.item);
         node.appendChild(offerElement);
     }
@@ -506,7 +531,7 @@ bool CParseMemberInfo::WirteBaseInfo(const STMemberInfo &info)
     return ReplaceRootElement("base", [&info](QDomDocument &, QDomElement &base) {
         base.setAttribute("is_member_vip", info.is_member_vip ? 1 : 0);
         base.setAttribute("is_product_vip", info.is_product_vip ? 1 : 0);
-        base.setAttribute("member_name", info.member_name);
+        SetTextAttribute(base, "member_name", info.member_name);
     });
 }
 

@@ -1,6 +1,7 @@
 #include "LanguageManager.h"
 
 #include "CPathConfig.h"
+#include "CXmlContent.h"
 #include "KXLog.h"
 
 #include <QDomDocument>
@@ -38,7 +39,7 @@ void LanguageManager::InitLanguageText()
     if (!file.open(QIODevice::ReadOnly))
         return;
     QDomDocument document;
-    if (!document.setContent(&file, false))
+    if (!CXmlContent::Parse(file.readAll(), document))
         return;
 
     m_mapTranslation.clear();

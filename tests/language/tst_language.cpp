@@ -34,6 +34,17 @@ void WriteLanguage(const QString &relativePath, const QByteArray &content)
 }
 
 // Loads a table that only this file has, then removes the file.
+// The tagged table with unused elements inside its message, so its deepest element sits at that
+// depth (the message itself is at depth 3).
+QByteArray NestedTable(const QString &tag, int depth)
+{
+    const int extra = depth - 3;
+    return QString("<TS><context><message><source>Sign in</source>"
+                   "<translation>Sign in (%1)</translation>%2%3</message></context></TS>")
+        .arg(tag, QString("<x>").repeated(extra), QString("</x>").repeated(extra))
+        .toUtf8();
+}
+
 void LoadBaseline()
 {
     WriteLanguage("Baseline.xml", TaggedTable("Baseline"));
@@ -56,6 +67,8 @@ private slots:
     void languageChoosesFileAndDirection();
     void unreadableFileKeepsPreviousTable_data();
     void unreadableFileKeepsPreviousTable();
+    void tableNestedBeyondTheLimitIsRefused_data();
+    void tableNestedBeyondTheLimitIsRefused();
     void tableWithoutContextShowsKeys();
     void valueIsTranslationOrKey();
     void pathLikeNamesAreRefused_data();
@@ -149,6 +162,27 @@ void TestLanguage::unreadableFileKeepsPreviousTable()
 
     QCOMPARE(Manager()->GetLanguageName(), QString("German"));
     QCOMPARE(Manager()->GetValue("Sign in"), QString("Sign in (French)"));
+}
+
+void TestLanguage::tableNestedBeyondTheLimitIsRefused_data()
+{
+    QTest::addColumn<int>("depth");
+    QTest::addColumn<QString>("translation");
+
+    QTest::newRow("at the limit") << 64 << "Sign in (Nested)";
+    QTest::newRow("one deeper") << 65 << "Sign in (Baseline)";
+    QTest::newRow("deep enough to exhaust the stack") << 200000 << "Sign in (Baseline)";
+}
+
+void TestLanguage::tableNestedBeyondTheLimitIsRefused()
+{
+    QFETCH(int, depth);
+    QFETCH(QString, translation);
+
+    LoadBaseline();
+    WriteLanguage("Nested.xml", NestedTable("Nested", depth));
+    Manager()->UpdateLanguage("Nested");
+    QCOMPARE(Manager()->GetValue("Sign in"), translation);
 }
 
 void TestLanguage::tableWithoutContextShowsKeys()

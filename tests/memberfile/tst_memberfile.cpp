@@ -40,6 +40,7 @@ private slots:
     void profileOnFreshFolderHoldsOnlyProfile();
     void replacedElementMovesToTheEnd();
     void accountWriteDropsProfileAndBenefits();
+    void textsXmlCannotHoldAreDroppedSoTheFileReadsBack();
     void unreadableFilesGiveFalseAndWriteNothing_data();
     void unreadableFilesGiveFalseAndWriteNothing();
     void failedWriteIsReportedAndKeepsTheOldFile();
@@ -566,6 +567,33 @@ void TestMemberFile::accountWriteDropsProfileAndBenefits()
     QCOMPARE(read.permission, AsStored(info).permission);
 }
 
+void TestMemberFile::textsXmlCannotHoldAreDroppedSoTheFileReadsBack()
+{
+    const QString loneSurrogate(QChar(0xD800));
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+    const QString dirty = QString("a") + QChar(0x1) + "b" + QChar(0xFFFF) + loneSurrogate + "\t"
+        + emoji + QChar(0x1F);
+    const QString clean = "ab\t" + emoji;
+
+    STMemberInfo info = FullMember();
+    info.email = dirty;
+    info.member_name = dirty;
+    info.permission = {BenefitWithChildren(1, dirty)};
+    info.permission[0].license_add[0].license_features = QStringList {dirty, "plain"};
+    QVERIFY(CParseMemberInfo::WirteAccountInfo(info));
+    QVERIFY(CParseMemberInfo::WirteBaseInfo(info));
+    QVERIFY(CParseMemberInfo::WirtePermissionInfo(info.permission));
+
+    STMemberInfo read;
+    QVERIFY(CParseMemberInfo::ReadHasTokenInfo(read));
+    QCOMPARE(read.email, clean);
+    QCOMPARE(read.member_name, clean);
+    QCOMPARE(read.permission.size(), 1);
+    QCOMPARE(read.permission[0].name, clean);
+    QCOMPARE(read.permission[0].permission_add[0].name, clean + " child");
+    QCOMPARE(read.permission[0].license_add[0].license_features, QStringList({clean, "plain"}));
+}
+
 void TestMemberFile::unreadableFilesGiveFalseAndWriteNothing_data()
 {
     QTest::addColumn<QByteArray>("bytes");
@@ -578,12 +606,19 @@ void TestMemberFile::unreadableFilesGiveFalseAndWriteNothing_data()
     QVERIFY(CFileScrambler::Scramble("neither XML nor JSON", notXml));
     QByteArray halfDocument;
     QVERIFY(CFileScrambler::Scramble(document.left(document.size() / 2), halfDocument));
+    const int depth = 200000;
+    QByteArray tooDeep;
+    QVERIFY(CFileScrambler::Scramble("<Resourse><member email=\"a@example.com\"/>"
+                                         + QByteArray("<x>").repeated(depth)
+                                         + QByteArray("</x>").repeated(depth) + "</Resourse>",
+                                     tooDeep));
 
     QTest::newRow("garbage") << QByteArray("\x01\x02 not a member file \xff\xfe", 24);
     QTest::newRow("empty") << QByteArray();
     QTest::newRow("truncated file") << scrambled.left(scrambled.size() / 2);
     QTest::newRow("truncated document") << halfDocument;
     QTest::newRow("not a document") << notXml;
+    QTest::newRow("nested deep enough to exhaust the stack") << tooDeep;
 }
 
 void TestMemberFile::unreadableFilesGiveFalseAndWriteNothing()

@@ -21,6 +21,7 @@ private slots:
     void genericParse_data();
     void genericParse();
     void genericParseKeepsStateOnInvalidJson();
+    void genericParseSurvivesDeepNesting();
     void documentCode_data();
     void documentCode();
     void interfaceTableHoldsTheClientRoad();
@@ -138,6 +139,23 @@ void TestProtocol::genericParseKeepsStateOnInvalidJson()
         QCOMPARE(response.msg, std::string("preset"));
         QCOMPARE(map.size(), std::size_t(1));
     }
+}
+
+void TestProtocol::genericParseSurvivesDeepNesting()
+{
+    constexpr int depth = 1000000;
+    const std::string open(depth, '['), close(depth, ']');
+
+    ResponseData response;
+    ResponseMap map;
+    QVERIFY(!TJSONResponseMapParse(response, map, open));
+    QCOMPARE(response.code, 199);
+
+    const std::string answer = R"({"code":200,"data":{"token":"t","deep":)" + open + close + "}}";
+    QVERIFY(TJSONResponseMapParse(response, map, answer));
+    QCOMPARE(response.code, 200);
+    QCOMPARE(map.size(), std::size_t(1));
+    QCOMPARE(map.at("token"), std::string("t"));
 }
 
 void TestProtocol::documentCode_data()

@@ -1,0 +1,19 @@
+// The document road over any bytes: an answer that is no JSON object reads as 199.
+#include "CConnectProtocol.h"
+#include "CFuzzHost.h"
+
+#include <QJsonDocument>
+
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QByteArray answer = CFuzzHost::Bytes(data, size);
+    QJsonObject object;
+    const int code = ReadAnswerDocument(answer, object);
+    if (!QJsonDocument::fromJson(answer).isObject() && code != NoUsableAnswer)
+        abort();
+    AnswerText(object, "msg");
+    AnswerNumber(object, "code");
+    return 0;
+}
