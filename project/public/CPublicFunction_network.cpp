@@ -3,6 +3,7 @@
 #include "CHostResolver.h"
 #include "CNetworkSettings.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QHostAddress>
 #include <QJsonDocument>
@@ -15,14 +16,27 @@
 
 namespace {
 
+// Runs on a worker: the application's end also ends the wait, since the application's exit
+// waits for its workers and would otherwise wait for a lookup that can no longer finish.
 QByteArray GetWithTimeout(const QUrl &url, int timeoutMs, bool &ok)
 {
+    ok = false;
+    QCoreApplication *application = QCoreApplication::instance();
+    if (application == nullptr || QCoreApplication::closingDown())
+        return QByteArray();
     QNetworkAccessManager manager;
     QNetworkReply *reply = manager.get(QNetworkRequest(url));
     QEventLoop loop;
+    QTimer timer;
+    timer.setSingleShot(true);
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    QTimer::singleShot(timeoutMs, reply, &QNetworkReply::abort);
-    loop.exec();
+    QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+    QObject::connect(application, &QCoreApplication::aboutToQuit, &loop, &QEventLoop::quit);
+    timer.start(timeoutMs);
+    if (!reply->isFinished())
+        loop.exec();
+    if (!reply->isFinished())
+        reply->abort();
     ok = reply->error() == QNetworkReply::NoError;
     return reply->readAll();
 }

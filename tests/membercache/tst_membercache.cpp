@@ -20,6 +20,7 @@
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QProcess>
 #include <QtTest>
 
 Q_DECLARE_METATYPE(ENThirdLoginType)
@@ -222,6 +223,7 @@ private slots:
     void defaultsHoldBeforeInitData();
     void initDataWithStoredTokenWaitsForConfirmation();
     void initDataWithoutStoredTokenStartsSignedOut();
+    void hostQuittingDuringTheIpLookupExits();
     void memberStateFollowsTheResult_data();
     void memberStateFollowsTheResult();
     void guestDetailIsScrambledIndentedJson();
@@ -317,6 +319,18 @@ void TestMemberCache::initDataWithStoredTokenWaitsForConfirmation()
     QVERIFY(m_cache->SlotLoginResult(500, QString(), false));
     QCOMPARE(m_cache->m_nMemberState, 2);
     QVERIFY(!m_cache->SlotLoginResult(500, QString(), false));
+}
+
+void TestMemberCache::hostQuittingDuringTheIpLookupExits()
+{
+    // The lookup is held far longer than the host lives; its exit must not wait for it.
+    QProcess host;
+    host.start(QCoreApplication::applicationDirPath() + "/quitting_host", QStringList());
+    QVERIFY(host.waitForStarted(10000));
+    QVERIFY2(host.waitForFinished(30000), "the host hangs at exit");
+    QCOMPARE(host.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(host.exitCode(), 0);
+    m_geolocation.Release();
 }
 
 void TestMemberCache::initDataWithoutStoredTokenStartsSignedOut()
