@@ -1,5 +1,6 @@
 #include "CFileTimes.h"
 #include "CHostBundle.h"
+#include "CTestFiles.h"
 #include "CMemberKeys.h"
 #include "CPathConfig.h"
 #include "CPublicFunction.h"
@@ -35,25 +36,12 @@ QString CustomPath()
         + "/language/main/custom";
 }
 
-bool WriteAll(const QString &path, const QByteArray &contents)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(contents) == contents.size();
-}
-
-QByteArray ReadAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // Places a region file, or removes it when contents is null.
 bool PlaceRegionFile(const QString &path, const QByteArray &contents)
 {
     if (contents.isNull())
         return !QFile::exists(path) || QFile::remove(path);
-    return WriteAll(path, contents);
+    return CTestFiles::WriteAll(path, contents);
 }
 
 QString CipherKey()
@@ -100,7 +88,7 @@ private:
 void TestHostFiles::initTestCase()
 {
     CHostBundle::Init();
-    m_shippedHeaders = QString::fromUtf8(ReadAll(CHostBundle::MemberResources() + "testEx.ini"));
+    m_shippedHeaders = QString::fromUtf8(CTestFiles::ReadAll(CHostBundle::MemberResources() + "testEx.ini"));
     for (const char *name : {"domain", "first_run_datetime", "uninstall_data.json"})
         QFile::remove(ExecutableFolderFile(name));
 }
@@ -179,8 +167,8 @@ void TestHostFiles::regionFilesReadOnTheirOwn()
 {
     QVERIFY(CPublicFunction::GetDomain().isEmpty());
     QVERIFY(CPublicFunction::GetCustom().isEmpty());
-    QVERIFY(WriteAll(ExecutableFolderFile("domain"), "de\r\n"));
-    QVERIFY(WriteAll(CustomPath(), "fr\r\n"));
+    QVERIFY(CTestFiles::WriteAll(ExecutableFolderFile("domain"), "de\r\n"));
+    QVERIFY(CTestFiles::WriteAll(CustomPath(), "fr\r\n"));
     QCOMPARE(CPublicFunction::GetDomain(), QString("de"));
     QCOMPARE(CPublicFunction::GetCustom(), QString("fr\r\n"));
     QVERIFY(QFile::remove(ExecutableFolderFile("domain")));
@@ -196,9 +184,9 @@ void TestHostFiles::firstRunIsWrittenOnceAndKept()
     QVERIFY2(written.isValid(), qPrintable(first));
     QVERIFY(written >= before.addMSecs(-before.time().msec()));
     QVERIFY(written <= QDateTime::currentDateTime());
-    QCOMPARE(ReadAll(path), first.toUtf8());
+    QCOMPARE(CTestFiles::ReadAll(path), first.toUtf8());
 
-    QVERIFY(WriteAll(path, "2020-01-02 03:04:05"));
+    QVERIFY(CTestFiles::WriteAll(path, "2020-01-02 03:04:05"));
     QCOMPARE(CPublicFunction::GetFirstRunDatetime(), QString("2020-01-02 03:04:05"));
     QVERIFY(QFile::remove(path));
 }
@@ -232,7 +220,7 @@ void TestHostFiles::creationTimeIsBirthOrModification()
     QTemporaryDir dir;
     const QString path = dir.filePath("file");
     const QDateTime made = QDateTime::currentDateTime();
-    QVERIFY(WriteAll(path, "x"));
+    QVERIFY(CTestFiles::WriteAll(path, "x"));
     const QDateTime old(QDate(2001, 2, 3), QTime(4, 5, 6));
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadWrite));
@@ -258,14 +246,14 @@ void TestHostFiles::uninstallRecordIsWrittenAsCompactJson()
                                 R"("guest_uuid":"orvanta_C02","is_vip":true,"member_request":)"
                                 R"("https://api.test/record","pid":"1001"})";
     QVERIFY(CPublicFunction::RecordUninstallData(record));
-    QCOMPARE(ReadAll(ExecutableFolderFile("uninstall_data.json")), expected);
+    QCOMPARE(CTestFiles::ReadAll(ExecutableFolderFile("uninstall_data.json")), expected);
 
     STUninstallData guest = record;
     guest.email.clear();
     guest.is_vip = false;
     QVERIFY(CPublicFunction::RecordUninstallData(guest));
     const QJsonObject stored
-        = QJsonDocument::fromJson(ReadAll(ExecutableFolderFile("uninstall_data.json"))).object();
+        = QJsonDocument::fromJson(CTestFiles::ReadAll(ExecutableFolderFile("uninstall_data.json"))).object();
     QCOMPARE(stored.value("is_vip"), QJsonValue(false));
     QCOMPARE(stored.value("email"), QJsonValue(QString()));
 }

@@ -1,5 +1,6 @@
 #include "CHardwareIdentity.h"
 #include "CHostBundle.h"
+#include "CTestFiles.h"
 #include "CPublicFunction.h"
 #include "CSystemFunction.h"
 
@@ -28,19 +29,6 @@ QString ProductDataFolder()
 {
     return QDir::cleanPath(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
                            + "/../ProductData");
-}
-
-QByteArray ReadAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool WriteAll(const QString &path, const QByteArray &contents)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(contents) == contents.size();
 }
 
 } // namespace
@@ -114,16 +102,16 @@ void TestIdentifiers::serialNumberSparesTheMacLookup()
 void TestIdentifiers::systemSourceReadsSerialAndFirstPhysicalInterface()
 {
     QTemporaryDir sys;
-    QVERIFY(WriteAll(sys.filePath("class/dmi/id/product_serial"), "  C02AB12CD34\n"));
+    QVERIFY(CTestFiles::WriteAll(sys.filePath("class/dmi/id/product_serial"), "  C02AB12CD34\n"));
     // Name order: a virtual interface, a physical one without a usable address, then the one.
-    QVERIFY(WriteAll(sys.filePath("class/net/a0virt/address"), "02:00:00:00:00:01\n"));
-    QVERIFY(WriteAll(sys.filePath("class/net/eth0/address"), "\n"));
+    QVERIFY(CTestFiles::WriteAll(sys.filePath("class/net/a0virt/address"), "02:00:00:00:00:01\n"));
+    QVERIFY(CTestFiles::WriteAll(sys.filePath("class/net/eth0/address"), "\n"));
     QVERIFY(QDir().mkpath(sys.filePath("class/net/eth0/device")));
-    QVERIFY(WriteAll(sys.filePath("class/net/eth1/address"), "00:1C:42:AB:CD:EF\n"));
+    QVERIFY(CTestFiles::WriteAll(sys.filePath("class/net/eth1/address"), "00:1C:42:AB:CD:EF\n"));
     QVERIFY(QDir().mkpath(sys.filePath("class/net/eth1/device")));
-    QVERIFY(WriteAll(sys.filePath("class/net/eth2/address"), "52:54:00:12:34:56\n"));
+    QVERIFY(CTestFiles::WriteAll(sys.filePath("class/net/eth2/address"), "52:54:00:12:34:56\n"));
     QVERIFY(QDir().mkpath(sys.filePath("class/net/eth2/device")));
-    QVERIFY(WriteAll(sys.filePath("class/net/lo/address"), "00:00:00:00:00:00\n"));
+    QVERIFY(CTestFiles::WriteAll(sys.filePath("class/net/lo/address"), "00:00:00:00:00:00\n"));
 
     CHardwareIdentity::SetSource(CHardwareIdentity::SystemSource(sys.path()));
     QCOMPARE(GetHardwareSerialNumber(), QByteArray("C02AB12CD34"));
@@ -136,7 +124,7 @@ void TestIdentifiers::systemSourceReadsSerialAndFirstPhysicalInterface()
 void TestIdentifiers::systemSourceWithoutDevicesGivesNothing()
 {
     QTemporaryDir sys;
-    QVERIFY(WriteAll(sys.filePath("class/net/lo/address"), "00:00:00:00:00:00\n"));
+    QVERIFY(CTestFiles::WriteAll(sys.filePath("class/net/lo/address"), "00:00:00:00:00:00\n"));
     CHardwareIdentity::SetSource(CHardwareIdentity::SystemSource(sys.path()));
     QVERIFY(GetHardwareSerialNumber().isEmpty());
     QVERIFY(GetMacAddress().isEmpty());
@@ -148,23 +136,23 @@ void TestIdentifiers::guestUuidIsMadeOnceAndKeptPerBrand()
     CHardwareIdentity::SetSource(FixedSource("C02AB12CD34", QByteArray()));
     QCOMPARE(CPublicFunction::GetGuestUuidByBrand("Orvanta"), QString("orvanta_C02AB12CD34"));
     const QString file = ProductDataFolder() + "/Orvanta/guestinfo.json";
-    QCOMPARE(ReadAll(file), QByteArray(R"({"guest_uuid":"orvanta_C02AB12CD34"})"));
+    QCOMPARE(CTestFiles::ReadAll(file), QByteArray(R"({"guest_uuid":"orvanta_C02AB12CD34"})"));
 
     CHardwareIdentity::SetSource(FixedSource("NEWSERIAL", QByteArray()));
     QCOMPARE(CPublicFunction::GetGuestUuidByBrand("Orvanta"), QString("orvanta_C02AB12CD34"));
     QCOMPARE(CPublicFunction::GetGuestUuidByBrand("NexaSoft"), QString("nexasoft_NEWSERIAL"));
     QVERIFY(QFile::exists(ProductDataFolder() + "/NexaSoft/guestinfo.json"));
-    QCOMPARE(ReadAll(file), QByteArray(R"({"guest_uuid":"orvanta_C02AB12CD34"})"));
+    QCOMPARE(CTestFiles::ReadAll(file), QByteArray(R"({"guest_uuid":"orvanta_C02AB12CD34"})"));
 }
 
 void TestIdentifiers::guestInfoThatDoesNotParseIsLeftAlone()
 {
     const QString file = ProductDataFolder() + "/Broken/guestinfo.json";
-    QVERIFY(WriteAll(file, "{not json"));
+    QVERIFY(CTestFiles::WriteAll(file, "{not json"));
     QVERIFY(CPublicFunction::GetGuestUuidByBrand("Broken").isEmpty());
-    QCOMPARE(ReadAll(file), QByteArray("{not json"));
+    QCOMPARE(CTestFiles::ReadAll(file), QByteArray("{not json"));
 
-    QVERIFY(WriteAll(file, R"({"other":"x"})"));
+    QVERIFY(CTestFiles::WriteAll(file, R"({"other":"x"})"));
     QVERIFY(CPublicFunction::GetGuestUuidByBrand("Broken").isEmpty());
 }
 
@@ -173,7 +161,7 @@ void TestIdentifiers::guestInfoThatCannotBeWrittenGivesEmptyAndRetries()
     CHardwareIdentity::SetSource(FixedSource("C02AB12CD34", QByteArray()));
     // A plain file where the brand's folder belongs: the folder cannot be made.
     const QString blocker = ProductDataFolder() + "/Blocked";
-    QVERIFY(WriteAll(blocker, "x"));
+    QVERIFY(CTestFiles::WriteAll(blocker, "x"));
     QVERIFY(CPublicFunction::GetGuestUuidByBrand("Blocked").isEmpty());
     QVERIFY(!QFile::exists(blocker + "/guestinfo.json"));
 

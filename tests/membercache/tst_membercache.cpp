@@ -1,6 +1,7 @@
 #include "CCacheMemberData.h"
 #include "CFileScrambler.h"
 #include "CHostBundle.h"
+#include "CTestFiles.h"
 #include "CHostResolver.h"
 #include "CHttpPostRequest.h"
 #include "CLocalAccountService.h"
@@ -132,19 +133,6 @@ bool g_networkUp = false;
 const QString kBrand = QStringLiteral("KXTestBrand");
 const QString kStoredToken = QStringLiteral("token-stored");
 
-QByteArray ReadAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool WriteAll(const QString &path, const QByteArray &contents)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate)
-        && file.write(contents) == contents.size();
-}
-
 QVariant Property(const char *name)
 {
     return QCoreApplication::instance()->property(name);
@@ -168,7 +156,7 @@ void StoreMember(bool withToken)
 // The token a member data file brings back from the credential store.
 QString StoredTokenFor(const QByteArray &dataFile)
 {
-    if (!WriteAll(CPathConfig::GetInfoPath(), dataFile))
+    if (!CTestFiles::WriteAll(CPathConfig::GetInfoPath(), dataFile))
         qWarning("member data file not restored");
     STMemberInfo info;
     CParseMemberInfo::ReadMemberData(info);
@@ -383,7 +371,7 @@ void TestMemberCache::memberStateFollowsTheResult()
     QFETCH(int, effect);
 
     StoreMember(storedToken);
-    const QByteArray dataFile = ReadAll(CPathConfig::GetInfoPath());
+    const QByteArray dataFile = CTestFiles::ReadAll(CPathConfig::GetInfoPath());
     QVERIFY(!dataFile.isEmpty());
     STMemberInfo cached;
     cached.email = "cached@example.com";
@@ -459,7 +447,7 @@ void TestMemberCache::guestDetailIsScrambledIndentedJson()
     QByteArray payload;
     QVERIFY(CFileScrambler::ReadFile(path, payload));
     QCOMPARE(payload, QByteArray("{\n    \"GuestID\": \"guest-42\"\n}\n"));
-    QVERIFY(!ReadAll(path).contains("guest-42"));
+    QVERIFY(!CTestFiles::ReadAll(path).contains("guest-42"));
     QVERIFY(QDir(CPublicFunction::GetGuestFolder(kBrand))
                     .absolutePath()
                     .endsWith("/ProductData/" + kBrand));

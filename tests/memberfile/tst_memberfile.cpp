@@ -1,5 +1,6 @@
 #include "CFileScrambler.h"
 #include "CHostBundle.h"
+#include "CTestFiles.h"
 #include "CParseMemberInfo.h"
 #include "CPathConfig.h"
 
@@ -173,19 +174,6 @@ STMemberInfo AsStored(STMemberInfo info)
     return info;
 }
 
-QByteArray Raw(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool WriteRaw(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate)
-        && file.write(bytes) == bytes.size();
-}
-
 QByteArray Payload(const QString &path)
 {
     QByteArray payload;
@@ -216,7 +204,7 @@ QByteArray AllFiles(const QString &folder)
     QByteArray all;
     QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (it.hasNext())
-        all += Raw(it.next());
+        all += CTestFiles::ReadAll(it.next());
     return all;
 }
 
@@ -357,7 +345,7 @@ void TestMemberFile::memberFileRoundTrips()
     for (const QString &secret : {written.psw, written.token}) {
         if (!secret.isEmpty())
             QVERIFY(!payload.contains(secret.toUtf8())
-                    && !Raw(m_dataFile).contains(secret.toUtf8()));
+                    && !CTestFiles::ReadAll(m_dataFile).contains(secret.toUtf8()));
     }
 
     const STMemberInfo expected = AsStored(written);
@@ -601,8 +589,8 @@ void TestMemberFile::unreadableFilesGiveFalseAndWriteNothing_data()
 void TestMemberFile::unreadableFilesGiveFalseAndWriteNothing()
 {
     QFETCH(QByteArray, bytes);
-    QVERIFY(WriteRaw(m_dataFile, bytes));
-    QVERIFY(WriteRaw(m_offersFile, bytes));
+    QVERIFY(CTestFiles::WriteAll(m_dataFile, bytes));
+    QVERIFY(CTestFiles::WriteAll(m_offersFile, bytes));
 
     const STMemberInfo before = FullMember();
     STMemberInfo read = before;
@@ -610,14 +598,14 @@ void TestMemberFile::unreadableFilesGiveFalseAndWriteNothing()
     QCOMPARE(read, before);
     QVERIFY(!CParseMemberInfo::WirteBaseInfo(before));
     QVERIFY(!CParseMemberInfo::WirtePermissionInfo(before.permission));
-    QCOMPARE(Raw(m_dataFile), bytes);
+    QCOMPARE(CTestFiles::ReadAll(m_dataFile), bytes);
 
     NonTokenCache offers;
     QVERIFY(!CParseMemberInfo::ReadNonTokenInfo(offers));
     QVERIFY(offers.license.isEmpty());
     CParseMemberInfo::ReadMemberData(read);
     QVERIFY(read.license.isEmpty());
-    QCOMPARE(Raw(m_offersFile), bytes);
+    QCOMPARE(CTestFiles::ReadAll(m_offersFile), bytes);
 }
 
 void TestMemberFile::failedWriteIsReportedAndKeepsTheOldFile()
@@ -628,8 +616,8 @@ void TestMemberFile::failedWriteIsReportedAndKeepsTheOldFile()
     QVERIFY(CParseMemberInfo::WirteAccountInfo(old));
     QVERIFY(CParseMemberInfo::WirteBaseInfo(old));
     QVERIFY(CParseMemberInfo::WirteNonTokenInfo(offers));
-    const QByteArray dataBefore = Raw(m_dataFile);
-    const QByteArray offersBefore = Raw(m_offersFile);
+    const QByteArray dataBefore = CTestFiles::ReadAll(m_dataFile);
+    const QByteArray offersBefore = CTestFiles::ReadAll(m_offersFile);
 
     STMemberInfo other;
     other.email = "other@example.com";
@@ -641,8 +629,8 @@ void TestMemberFile::failedWriteIsReportedAndKeepsTheOldFile()
         QVERIFY(!CParseMemberInfo::WirtePermissionInfo(old.permission));
         QVERIFY(!CParseMemberInfo::WirteNonTokenInfo(NonTokenCache()));
     }
-    QCOMPARE(Raw(m_dataFile), dataBefore);
-    QCOMPARE(Raw(m_offersFile), offersBefore);
+    QCOMPARE(CTestFiles::ReadAll(m_dataFile), dataBefore);
+    QCOMPARE(CTestFiles::ReadAll(m_offersFile), offersBefore);
     const QStringList left = QDir(QFileInfo(m_dataFile).absolutePath()).entryList(QDir::Files);
     QCOMPARE(left, QStringList({"data.xml", "non_token_data.json"}));
 
@@ -740,11 +728,11 @@ void TestMemberFile::removeMemberDataRemovesFileAndCredentials()
     offers.license = {Offer(1, "Stays")};
     QVERIFY(CParseMemberInfo::WirteAccountInfo(info));
     QVERIFY(CParseMemberInfo::WirteNonTokenInfo(offers));
-    const QByteArray offersBefore = Raw(m_offersFile);
+    const QByteArray offersBefore = CTestFiles::ReadAll(m_offersFile);
 
     CParseMemberInfo::RemoveMemberData();
     QVERIFY(!QFileInfo::exists(m_dataFile));
-    QCOMPARE(Raw(m_offersFile), offersBefore);
+    QCOMPARE(CTestFiles::ReadAll(m_offersFile), offersBefore);
 
     // A member file without secrets finds none stored any more, here or in a fresh process.
     QVERIFY(CFileScrambler::WriteFile(m_dataFile,
@@ -772,7 +760,7 @@ void TestMemberFile::failedRemovalIsRetriedOnce()
     QVERIFY(QFileInfo(m_dataFile).isDir());
 
     QVERIFY(QDir(m_dataFile).removeRecursively());
-    QVERIFY(WriteRaw(m_dataFile, "left behind"));
+    QVERIFY(CTestFiles::WriteAll(m_dataFile, "left behind"));
     QTRY_VERIFY(!QFileInfo::exists(m_dataFile));
 }
 

@@ -1,6 +1,7 @@
 #include "CHostBundle.h"
 
 #include "CPathConfig.h"
+#include "CTestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,8 +19,5 @@ QString CHostBundle::MemberResources()
 
 bool CHostBundle::WriteResource(const QString &relativePath, const QByteArray &content)
 {
-    const QString path = MemberResources() + relativePath;
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(content) == content.size();
+    return CTestFiles::WriteAll(MemberResources() + relativePath, content);
 }
