@@ -1,6 +1,7 @@
 // Save and load of a member with 500 benefits through the member data file, against a plain
 // QDomDocument parse and serialisation of the same XML.
 
+#include "BenchConditions.h"
 #include "BenchMember.h"
 #include "BenchSampling.h"
 #include "CBenchReport.h"
@@ -56,12 +57,6 @@ void ParseAndSerialise(const QByteArray &xml)
                      xml.size());
 }
 
-QString StoreCondition(bool storeAvailable)
-{
-    return storeAvailable ? "credential store available: its share is in the save and load"
-                          : "credential store unavailable: secrets kept in memory";
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -70,7 +65,7 @@ int main(int argc, char **argv)
     CPathConfig::InitWorkPath(QString());
     CParseMemberInfo::SetDataFilePath(CPathConfig::GetInfoPath(), CPathConfig::GetNonTokenInfoPath());
 
-    const bool storeAvailable = CCredentialStore::Set(kProbeService, "probe", "value");
+    const QString storeCondition = CredentialStoreCondition();
     const STMemberInfo member = MemberWithBenefits(kBenefits);
     if (!Save(member) || !LoadsBack(member)) {
         std::fprintf(stderr, "the member did not save and load back whole\n");
@@ -91,18 +86,18 @@ int main(int argc, char **argv)
                 return saveMs.last() + loadMs.last();
             },
             [&] { return TimeMs([&] { ParseAndSerialise(xml); }); });
-    const QVector<double> storeMs = SampleSideBySide(kRounds, kWarmUp, [] {
+    const QVector<double> storeMs = Sample(kRounds, kWarmUp, [] {
         return TimeMs([] {
-            CCredentialStore::Set(kProbeService, "probe", "value");
-            CCredentialStore::Get(kProbeService, "probe");
+            CCredentialStore::Set(kProbeService, "store", "value");
+            CCredentialStore::Get(kProbeService, "store");
         });
-    }, [] { return 0.0; }).subject;
-    CCredentialStore::Remove(kProbeService, "probe");
+    });
+    CCredentialStore::Remove(kProbeService, "store");
     CParseMemberInfo::RemoveMemberData();
 
     CBenchReport report(
             QString("Member data file: save and load of a member with %1 benefits").arg(kBenefits),
-            {StoreCondition(storeAvailable),
+            {storeCondition,
              QString("member data XML: %1 bytes").arg(xml.size())});
     report.Series("CParseMemberInfo save + load", samples.subject);
     report.Series("  of which save (account, profile, benefits)", saveMs.mid(kWarmUp));

@@ -21,6 +21,16 @@ double TimeMs(const std::function<void()> &run)
     return timer.nsecsElapsed() / 1e6;
 }
 
+QVector<double> Sample(int rounds, int warmUp, const std::function<double()> &run)
+{
+    for (int i = 0; i < warmUp; ++i)
+        run();
+    QVector<double> samples;
+    for (int i = 0; i < rounds; ++i)
+        samples.append(run());
+    return samples;
+}
+
 STSideBySide SampleSideBySide(int rounds, int warmUp, const std::function<double()> &subject,
                               const std::function<double()> &reference)
 {

@@ -18,6 +18,9 @@ double Median(QVector<double> samples);
 // Times one call of the function, in milliseconds.
 double TimeMs(const std::function<void()> &run);
 
+// Runs the function warmUp times untimed, then rounds times, each returning its milliseconds.
+QVector<double> Sample(int rounds, int warmUp, const std::function<double()> &run);
+
 // Runs each side warmUp times untimed, then rounds times each, alternating which side goes first.
 STSideBySide SampleSideBySide(int rounds, int warmUp, const std::function<double()> &subject,
                               const std::function<double()> &reference);
