@@ -1,6 +1,8 @@
 #include "CConnectServer.h"
 
 #include "CCacheMemberData.h"
+#include "CConnectBaseRequest.h"
+#include "CConnectSupport.h"
 #include "CHttpPostRequest.h"
 #include "CParseMemberInfo.h"
 #include "KXLog.h"
@@ -41,6 +43,8 @@ struct CConnectServer::STPendingRequest
     std::string description;
     CHttpPostRequest *transport;
     ReplyCallback callback;
+    // Releases a transport that never gets an outcome.
+    QTimer *heldBackGuard;
 };
 
 namespace {
@@ -98,6 +102,20 @@ QJsonObject AnswerData(const QByteArray &answer, int &code)
     return object.value("data").toObject();
 }
 
+// The transport gives no outcome for a request its duplicate filter keeps back, and no sign of
+// having kept it back: a request still without outcome well after its time-out was never sent.
+QTimer *HeldBackGuard(CHttpPostRequest *transport, const std::string &description, int timeoutMs)
+{
+    auto *guard = new QTimer(transport);
+    guard->setSingleShot(true);
+    QObject::connect(guard, &QTimer::timeout, transport, [transport, description] {
+        KXLOG("[request held back] %s.", description.c_str());
+        transport->deleteLater();
+    });
+    guard->start(timeoutMs + CConnectBaseRequest::kHeldBackMarginMs);
+    return guard;
+}
+
 // False, logged, when the signature suffix is not configured.
 bool Sign(QJsonObject &body, int index)
 {
@@ -120,8 +138,7 @@ void CConnectServer::SetUrlInfo(const QString &strBaseUrl, const QString &strSou
 {
     m_strBaseUrl = strBaseUrl;
     m_strSourceSite = strSourceSite;
-    // The request objects send with the same two values; their hand-over to CConnectSupport
-    // belongs here, in this one place.
+    CConnectSupport::Instance()->SetUrlInfo(strBaseUrl.toUtf8(), strSourceSite.toUtf8());
 }
 
 bool CConnectServer::LogIn(QJsonObject &body, bool silent)
@@ -360,18 +377,20 @@ void CConnectServer::RequestInner(const RequestParam &param, QJsonObject &body,
             param.index == Register ? &CConnectServer::SignalStopLoginOrRegisterRequest
                                     : &CConnectServer::SignalStopRequest,
             transport, &CHttpPostRequest::SignalStopRequest);
-    const STPendingRequest request {param, entry->second.description, transport,
-                                    std::move(callback)};
+    const STPendingRequest request {
+        param, entry->second.description, transport, std::move(callback),
+        HeldBackGuard(transport, entry->second.description, param.timeout)};
+    // The transport as context: a queued outcome dies with it.
     connect(
-        transport, &CHttpPostRequest::SignalRequestTimeout, this,
+        transport, &CHttpPostRequest::SignalRequestTimeout, transport,
         [this, request] { OnRequestEnd(request, RequestTimedOut, "timeouot"); },
         Qt::QueuedConnection);
     connect(
-        transport, &CHttpPostRequest::SignalRequestCancel, this,
+        transport, &CHttpPostRequest::SignalRequestCancel, transport,
         [this, request] { OnRequestEnd(request, RequestCancelled, "cancel"); },
         Qt::QueuedConnection);
     connect(
-        transport, &CHttpPostRequest::SignalRequestResult, this,
+        transport, &CHttpPostRequest::SignalRequestResult, transport,
         [this, request](const QByteArray &data) { OnRequestReply(request, data); },
         Qt::QueuedConnection);
 
@@ -387,7 +406,7 @@ void CConnectServer::OnRequestEnd(const STPendingRequest &request, int code, con
     if (request.param.emitSignal)
         emit signalRequestResult(request.param.index, code, RequestIdMap(request.param.requestId));
     KXLOG("[request %s] %s.", outcome, request.description.c_str());
-    request.transport->deleteLater();
+    Release(request);
 }
 
 void CConnectServer::OnRequestReply(const STPendingRequest &request, const QByteArray &data)
@@ -402,6 +421,12 @@ void CConnectServer::OnRequestReply(const STPendingRequest &request, const QByte
             emit signalRequestResult(index, code, map);
         LogResult(index, code);
     }
+    Release(request);
+}
+
+void CConnectServer::Release(const STPendingRequest &request)
+{
+    request.heldBackGuard->stop();
     request.transport->deleteLater();
 }
 

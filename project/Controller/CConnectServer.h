@@ -118,7 +118,8 @@ public:
     void SendSMSCode(QJsonObject &body);
     void ResetPassword(QJsonObject &body);
 
-    // Sends the body as it is; an index outside the interface table sends nothing.
+    // Sends the body as it is; an index outside the interface table sends nothing. A request
+    // that the duplicate filter keeps back has no outcome: the equal one in flight answers.
     void RequestInner(const RequestParam &param, QJsonObject &body, ReplyCallback callback);
 
     // The addresses the uninstall record reports to.
@@ -160,6 +161,7 @@ private:
     // Outcome handlers of RequestInner.
     void OnRequestEnd(const STPendingRequest &request, int code, const char *outcome);
     void OnRequestReply(const STPendingRequest &request, const QByteArray &data);
+    static void Release(const STPendingRequest &request);
     void EndLogIn(CHttpPostRequest *transport, int code, bool silent);
 
     void ReadSignUp(const QString &password, const QByteArray &data);

@@ -2,7 +2,9 @@
 #include "CAccountService.h"
 #include "CCacheMemberData.h"
 #include "CConnectServer.h"
+#include "CConnectSupport.h"
 #include "CHostBundle.h"
+#include "CHttpPostRequest.h"
 #include "CMemberKeys.h"
 #include "CParseMemberInfo.h"
 #include "CPathConfig.h"
@@ -28,6 +30,8 @@ const QString kPasswordValue = CPublicFunction::encryptMd5("secret-1");
 constexpr int kSettleMs = 300;
 // Above the client's 20000 ms time-out.
 constexpr int kTimeoutWaitMs = 30000;
+// Above the time-out and the wait before a held-back request is released.
+constexpr int kHeldBackWaitMs = 35000;
 
 QString LogText()
 {
@@ -129,7 +133,7 @@ private slots:
 
     void secondSignInIsRefusedUntilTheFirstEnds_data();
     void secondSignInIsRefusedUntilTheFirstEnds();
-    void unansweredRequestsTimeOutWith500();
+    void unansweredRequestsTimeOutWith500AndHeldBackOnesAreReleased();
     void generalStopSparesSignInAndSignUp();
     void signOutReports200WhateverTheService_data();
     void signOutReports200WhateverTheService();
@@ -153,7 +157,7 @@ private slots:
     void genericRoadPutsTheCallersRequestIdFirst();
     void activityStatusTellsWhetherTheCodeIsUsable_data();
     void activityStatusTellsWhetherTheCodeIsUsable();
-    void recordAddressesFollowTheBaseAddress();
+    void addressesFollowTheBaseAddress();
 
 private:
     CLocalAccountService &Service() { return m_service->Service(); }
@@ -255,8 +259,9 @@ void TestClient::secondSignInIsRefusedUntilTheFirstEnds()
     QCOMPARE(results.at(1).at(0).toInt(), 200);
 }
 
-// One slow test for every road's time-out, all waiting in parallel.
-void TestClient::unansweredRequestsTimeOutWith500()
+// One slow test for every road's time-out, all waiting in parallel, and for the release of a
+// request that the duplicate filter kept back.
+void TestClient::unansweredRequestsTimeOutWith500AndHeldBackOnesAreReleased()
 {
     for (const char *path : {"/login", "/get-activity-info", "/permissions"})
         Service().SetReply(path, STScriptedReply::Withheld());
@@ -268,6 +273,8 @@ void TestClient::unansweredRequestsTimeOutWith500()
     QVERIFY(m_client->LogIn(signIn, false));
     QJsonObject activity {{"information_sources", "7"}, {"activity_identifier", "spring"}};
     m_client->GetActivityInfo("act-1", activity);
+    QJsonObject sameActivity {{"information_sources", "7"}, {"activity_identifier", "spring"}};
+    m_client->GetActivityInfo("act-1", sameActivity);
     QVERIFY(Service().WaitForRequests(2));
     // Blocks in a local loop, in which the other two time out.
     QJsonObject benefits = ReadBody("t-1");
@@ -284,6 +291,13 @@ void TestClient::unansweredRequestsTimeOutWith500()
     QTRY_VERIFY(LogText().contains("login error:time out."));
     QTRY_VERIFY(LogText().contains("[request timeouot] Get Activity Info."));
     QTRY_VERIFY(LogText().contains("sync get request member info result:0."));
+
+    // The held-back duplicate has no outcome of its own and is released later.
+    QTRY_VERIFY_WITH_TIMEOUT(m_client->findChildren<CHttpPostRequest *>().isEmpty(),
+                             kHeldBackWaitMs);
+    QCOMPARE(ResultCodes(results, CConnectServer::ActivityInfo), QList<int>({500}));
+    QCOMPARE(Service().RequestCount(), 3);
+    QTRY_VERIFY(LogText().contains("[request held back] Get Activity Info."));
 
     Service().ClearReplies();
     QVERIFY(!SignIn().isEmpty());
@@ -800,10 +814,12 @@ void TestClient::activityStatusTellsWhetherTheCodeIsUsable()
     QCOMPARE(Service().Requests().at(0).JsonBody().value("source_site").toString(), QString("us"));
 }
 
-void TestClient::recordAddressesFollowTheBaseAddress()
+void TestClient::addressesFollowTheBaseAddress()
 {
     QCOMPARE(m_client->GetRecordInterface(), m_service->BaseUrl() + "/record-time");
     QCOMPARE(m_client->GetRecordInterfaceEx(), m_service->BaseUrl() + "/report-data");
+    QCOMPARE(CConnectSupport::Instance()->GetBaseUrl(), m_service->BaseUrl().toUtf8());
+    QCOMPARE(CConnectSupport::Instance()->GetSourceSite(), QByteArray("us"));
 }
 
 QTEST_GUILESS_MAIN(TestClient)
