@@ -15,15 +15,22 @@ void CConnectSupport::SetUrlInfo(const QByteArray &baseUrl, const QByteArray &so
     m_strSourceSite = sourceSite;
 }
 
+bool CConnectSupport::SaltPassword(const QString &password, QString &salted)
+{
+    salted = password;
+    if (!CCacheMemberData::GetInstance()->m_bPZBrand)
+        return true;
+    const std::optional<QByteArray> salt = CMemberKeys::Value(ENMemberKey::PasswordSalt);
+    if (salt)
+        salted.prepend(QString::fromUtf8(*salt));
+    return salt.has_value();
+}
+
 QString CConnectSupport::ConvertPassword(const QString &password)
 {
-    QString text = password;
-    if (CCacheMemberData::GetInstance()->m_bPZBrand) {
-        const std::optional<QByteArray> salt = CMemberKeys::Value(ENMemberKey::PasswordSalt);
-        if (!salt)
-            return QString();
-        text.prepend(QString::fromUtf8(*salt));
-    }
+    QString text;
+    if (!SaltPassword(password, text))
+        return QString();
     return CCacheMemberData::s_isOverseas ? CPublicFunction::encryptMd5(text)
                                           : CPublicFunction::encryptJson(text);
 }

@@ -27,6 +27,9 @@ public:
     // (overseas) or Base64 (domestic). Empty when the brand switch needs the salt setting and
     // it is missing: such a password must not be sent.
     static QString ConvertPassword(const QString &password);
+    // The password under the brand switch's salt; false when the switch is on and the salt
+    // setting is missing.
+    static bool SaltPassword(const QString &password, QString &salted);
 
     void EmitSignalRequestResult(const QString &requestId, int interfaceIndex,
                                  const ConnectResponseInfo &struResponse, QObject *object);
