@@ -63,7 +63,8 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     CPathConfig::InitWorkPath(QString());
-    CParseMemberInfo::SetDataFilePath(CPathConfig::GetInfoPath(), CPathConfig::GetNonTokenInfoPath());
+    CParseMemberInfo::SetDataFilePath(CPathConfig::GetInfoPath(),
+                                      CPathConfig::GetNonTokenInfoPath());
 
     const QString storeCondition = CredentialStoreCondition();
     const STMemberInfo member = MemberWithBenefits(kBenefits);
@@ -76,16 +77,16 @@ int main(int argc, char **argv)
     QVector<double> saveMs;
     QVector<double> loadMs;
     const STSideBySide samples = SampleSideBySide(
-            kRounds, kWarmUp,
-            [&] {
-                saveMs.append(TimeMs([&] { Save(member); }));
-                loadMs.append(TimeMs([] {
-                    STMemberInfo loaded;
-                    CParseMemberInfo::ReadHasTokenInfo(loaded);
-                }));
-                return saveMs.last() + loadMs.last();
-            },
-            [&] { return TimeMs([&] { ParseAndSerialise(xml); }); });
+        kRounds, kWarmUp,
+        [&] {
+            saveMs.append(TimeMs([&] { Save(member); }));
+            loadMs.append(TimeMs([] {
+                STMemberInfo loaded;
+                CParseMemberInfo::ReadHasTokenInfo(loaded);
+            }));
+            return saveMs.last() + loadMs.last();
+        },
+        [&] { return TimeMs([&] { ParseAndSerialise(xml); }); });
     const QVector<double> storeMs = Sample(kRounds, kWarmUp, [] {
         return TimeMs([] {
             CCredentialStore::Set(kProbeService, "store", "value");
@@ -96,13 +97,12 @@ int main(int argc, char **argv)
     CParseMemberInfo::RemoveMemberData();
 
     CBenchReport report(
-            QString("Member data file: save and load of a member with %1 benefits").arg(kBenefits),
-            {storeCondition,
-             QString("member data XML: %1 bytes").arg(xml.size())});
+        QString("Member data file: save and load of a member with %1 benefits").arg(kBenefits),
+        {storeCondition, QString("member data XML: %1 bytes").arg(xml.size())});
     report.Series("CParseMemberInfo save + load", samples.subject);
     report.Series("  of which save (account, profile, benefits)", saveMs.mid(kWarmUp));
     report.Series("  of which load (ReadHasTokenInfo)", loadMs.mid(kWarmUp));
-    report.Series("  credential store Set + Get alone", storeMs);
+    report.Series("  its credential store Set + Get, timed alone", storeMs);
     report.Series("QDomDocument parse + serialise", samples.reference);
     report.RatioAtMost("save + load / QDomDocument",
                        Median(samples.subject) / Median(samples.reference), kTargetRatio);

@@ -99,7 +99,8 @@ int main(int argc, char **argv)
     const QString storeCondition = CredentialStoreCondition();
     CHostBundle::Init();
     InitLogA("KXMember.log", nullptr);
-    CParseMemberInfo::SetDataFilePath(CPathConfig::GetInfoPath(), CPathConfig::GetNonTokenInfoPath());
+    CParseMemberInfo::SetDataFilePath(CPathConfig::GetInfoPath(),
+                                      CPathConfig::GetNonTokenInfoPath());
     if (!CTestCertificates::Trusted().IsValid())
         Fail(qPrintable(CTestCertificates::Trusted().ErrorText()));
 
@@ -107,7 +108,7 @@ int main(int argc, char **argv)
     if (!service.IsListening())
         Fail("the account service does not listen");
     const STSampleAccount account
-            = service.Store().AddAccount(CAccountSamples::Member("bench@kxmember.test", "x"));
+        = service.Store().AddAccount(CAccountSamples::Member("bench@kxmember.test", "x"));
     const QString token = service.Store().IssueToken(account.memberId);
     CCacheMemberData::GetInstance()->m_stMemberInfo.token = token;
     CConnectServer client;
@@ -122,20 +123,19 @@ int main(int argc, char **argv)
 
     int failures = 0;
     const STSideBySide samples = SampleSideBySide(
-            kRounds, kWarmUp,
-            [&] { return TimeMs([&] { failures += ClientGet(client, token) != 200; }); },
-            [&] { return TimeMs([&] { failures += BareGet(url) != 200; }); });
+        kRounds, kWarmUp,
+        [&] { return TimeMs([&] { failures += ClientGet(client, token) != 200; }); },
+        [&] { return TimeMs([&] { failures += BareGet(url) != 200; }); });
     if (failures > 0)
         Fail("requests failed while timed");
     // The client's own work on the GUI thread once the answer is there.
-    const QVector<double> readMs = Sample(kRounds, kWarmUp, [&] {
-        return TimeMs([&] { client.ParseBaseInfoResult(answer); });
-    });
+    const QVector<double> readMs = Sample(
+        kRounds, kWarmUp, [&] { return TimeMs([&] { client.ParseBaseInfoResult(answer); }); });
     CParseMemberInfo::RemoveMemberData();
 
-    CBenchReport report("Request overhead: signed GET \"/info\", a new TLS connection each time",
-                        {"local account service over HTTPS on 127.0.0.1, certificate verified",
-                         storeCondition});
+    CBenchReport report(
+        "Request overhead: signed GET \"/info\", a new TLS connection each time",
+        {"local account service over HTTPS on 127.0.0.1, certificate verified", storeCondition});
     report.Series("CConnectServer::RequestBaseInfo", samples.subject);
     report.Series("  of which answer read + member file write", readMs);
     report.Series("bare QNetworkAccessManager GET", samples.reference);

@@ -3,6 +3,7 @@
 // of InitData goes to a closed loopback port, so it fails at once and sends nothing out.
 
 #include "BenchMember.h"
+#include "BenchNetwork.h"
 #include "BenchSampling.h"
 #include "CBenchReport.h"
 #include "CChildProcess.h"
@@ -10,8 +11,6 @@
 #include "CPathConfig.h"
 
 #include <QCoreApplication>
-#include <QFile>
-#include <QTcpServer>
 
 #include <cstdio>
 #include <cstdlib>
@@ -22,23 +21,6 @@ constexpr int kRounds = 31;
 constexpr int kWarmUp = 3;
 constexpr int kBenefits = 500;
 constexpr double kTargetAddedMs = 20;
-
-// A loopback port that nothing listens on once the probe server has gone.
-quint16 ClosedPort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost);
-    return probe.serverPort();
-}
-
-bool PointGeolocationAt(quint16 port)
-{
-    QFile file(CPathConfig::GetAppPath() + "../Resources/Member/conf/network.ini");
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate)
-        && file.write("[Geolocation]\nHost=127.0.0.1:" + QByteArray::number(port)
-                      + "\nTimeoutMs=2000\n")
-                   > 0;
-}
 
 // The child's "ready" line split into its numbers; a child that failed ends the benchmark.
 QList<QByteArray> RunReady(const QString &name, double &readyMs)
@@ -56,17 +38,17 @@ void Measure(CBenchReport &report, const QString &condition)
 {
     QVector<double> libraryMs;
     const STSideBySide samples = SampleSideBySide(
-            kRounds, kWarmUp,
-            [&] {
-                double readyMs = 0;
-                libraryMs.append(RunReady("host_start", readyMs).value(2).toDouble());
-                return readyMs;
-            },
-            [] {
-                double readyMs = 0;
-                RunReady("empty_app", readyMs);
-                return readyMs;
-            });
+        kRounds, kWarmUp,
+        [&] {
+            double readyMs = 0;
+            libraryMs.append(RunReady("host_start", readyMs).value(2).toDouble());
+            return readyMs;
+        },
+        [] {
+            double readyMs = 0;
+            RunReady("empty_app", readyMs);
+            return readyMs;
+        });
     const double added = Median(samples.subject) - Median(samples.reference);
     report.Series("host start, " + condition, samples.subject);
     report.Series("  of which the library's steps, in-process", libraryMs.mid(kWarmUp));
@@ -82,8 +64,9 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     CPathConfig::InitWorkPath(QString());
-    CParseMemberInfo::SetDataFilePath(CPathConfig::GetInfoPath(), CPathConfig::GetNonTokenInfoPath());
-    if (!PointGeolocationAt(ClosedPort())) {
+    CParseMemberInfo::SetDataFilePath(CPathConfig::GetInfoPath(),
+                                      CPathConfig::GetNonTokenInfoPath());
+    if (!WriteLocalNetworkSettings(CPathConfig::GetAppPath() + "../Resources/Member/")) {
         std::fprintf(stderr, "network.ini not written\n");
         return 1;
     }

@@ -22,9 +22,10 @@ namespace {
 void StartMemberLibrary()
 {
     CPathConfig::InitWorkPath(QString());
-    CParseMemberInfo::SetDataFilePath(CPathConfig::GetInfoPath(), CPathConfig::GetNonTokenInfoPath());
+    CParseMemberInfo::SetDataFilePath(CPathConfig::GetInfoPath(),
+                                      CPathConfig::GetNonTokenInfoPath());
     const auto serverType
-            = static_cast<ENServerType>(CPublicFunction::GetServerType(CPathConfig::GetAppPath()));
+        = static_cast<ENServerType>(CPublicFunction::GetServerType(CPathConfig::GetAppPath()));
     CUrlConfig::InitServerType(serverType, CPublicFunction::GetDomainInfo());
     InitLogA("KXMember.log", nullptr);
     CCacheMemberData::GetInstance()->InitData("P1001", "KXBench", "Bench Host", true);

@@ -10,7 +10,8 @@ double Median(QVector<double> samples)
         return 0;
     std::sort(samples.begin(), samples.end());
     const int middle = samples.size() / 2;
-    return samples.size() % 2 ? samples.at(middle) : (samples.at(middle - 1) + samples.at(middle)) / 2;
+    return samples.size() % 2 ? samples.at(middle)
+                              : (samples.at(middle - 1) + samples.at(middle)) / 2;
 }
 
 double TimeMs(const std::function<void()> &run)

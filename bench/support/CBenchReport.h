@@ -21,11 +21,10 @@ public:
     void RatioAtMost(const QString &label, double ratio, double target);
     // A figure met when it is below the limit.
     void Below(const QString &label, double value, const QString &unit, double limit);
-
-    int MissedTargets() const { return m_missed; }
+    // A figure that no target has been set for.
+    void Untargeted(const QString &label, double value, const QString &unit);
 
 private:
-    void Figure(const QString &label, const QString &value, const QString &target, bool met);
-
-    int m_missed = 0;
+    static void Figure(const QString &label, const QString &value, const QString &target,
+                       const QString &verdict);
 };

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include <fcntl.h>
-
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -16,7 +15,7 @@ extern char **environ;
 namespace {
 
 // Spawned directly rather than through QProcess, so wait4 can hand back the child's own usage.
-pid_t Spawn(const QString &program, const QStringList &arguments, int stdoutFd)
+pid_t Spawn(const QString &program, const QStringList &arguments, int stdinFd, int stdoutFd)
 {
     QList<QByteArray> words {program.toUtf8()};
     for (const QString &argument : arguments)
@@ -28,6 +27,7 @@ pid_t Spawn(const QString &program, const QStringList &arguments, int stdoutFd)
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, stdinFd, STDIN_FILENO);
     posix_spawn_file_actions_adddup2(&actions, stdoutFd, STDOUT_FILENO);
     pid_t pid = -1;
     const int error = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
@@ -47,37 +47,53 @@ bool FindReadyLine(const QByteArray &output, QByteArray &line)
     return true;
 }
 
+// The input is a line or two, well within what a pipe holds, so the write cannot block.
+bool WriteInput(int fd, const QByteArray &input)
+{
+    return input.isEmpty() || write(fd, input.constData(), size_t(input.size())) == input.size();
+}
+
 } // namespace
 
-STChildRun CChildProcess::Run(const QString &program, const QStringList &arguments)
+STChildRun CChildProcess::Run(const QString &program, const QStringList &arguments,
+                              const QByteArray &input)
 {
     STChildRun run;
-    int pipeFds[2];
-    if (pipe2(pipeFds, O_CLOEXEC) != 0)
+    int inputFds[2];
+    int outputFds[2];
+    if (pipe2(inputFds, O_CLOEXEC) != 0)
         return run;
+    if (pipe2(outputFds, O_CLOEXEC) != 0) {
+        close(inputFds[0]);
+        close(inputFds[1]);
+        return run;
+    }
     QElapsedTimer timer;
     timer.start();
-    const pid_t pid = Spawn(program, arguments, pipeFds[1]);
-    close(pipeFds[1]);
+    const pid_t pid = Spawn(program, arguments, inputFds[0], outputFds[1]);
+    close(inputFds[0]);
+    close(outputFds[1]);
+    const bool isInputWritten = pid >= 0 && WriteInput(inputFds[1], input);
+    close(inputFds[1]);
     if (pid < 0) {
-        close(pipeFds[0]);
+        close(outputFds[0]);
         return run;
     }
 
     char buffer[4096];
     ssize_t count = 0;
-    while ((count = read(pipeFds[0], buffer, sizeof buffer)) > 0) {
+    while ((count = read(outputFds[0], buffer, sizeof buffer)) > 0) {
         run.output.append(buffer, int(count));
         if (run.readyMs == 0 && FindReadyLine(run.output, run.readyLine))
             run.readyMs = timer.nsecsElapsed() / 1e6;
     }
-    close(pipeFds[0]);
+    close(outputFds[0]);
 
     int status = 0;
     rusage usage {};
     const bool reaped = wait4(pid, &status, 0, &usage) == pid;
     run.exitMs = timer.nsecsElapsed() / 1e6;
     run.peakRssKb = usage.ru_maxrss;
-    run.ok = reaped && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    run.ok = isInputWritten && reaped && WIFEXITED(status) && WEXITSTATUS(status) == 0;
     return run;
 }

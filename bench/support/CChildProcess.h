@@ -25,6 +25,7 @@ class CChildProcess
 public:
     CChildProcess() = delete;
 
-    // The child inherits this process's environment and stderr.
-    static STChildRun Run(const QString &program, const QStringList &arguments = {});
+    // The child inherits this process's environment and stderr; input is all its stdin gets.
+    static STChildRun Run(const QString &program, const QStringList &arguments = {},
+                          const QByteArray &input = QByteArray());
 };
