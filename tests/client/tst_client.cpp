@@ -171,10 +171,7 @@ private:
 
 void TestClient::initTestCase()
 {
-    CHostBundle::Init();
-    InitLogA("KXMember.log", nullptr);
-    CParseMemberInfo::SetDataFilePath(CPathConfig::GetInfoPath(),
-                                      CPathConfig::GetNonTokenInfoPath());
+    CHostBundle::StartLibrary();
     QVERIFY2(CTestCertificates::Trusted().IsValid(),
              qPrintable(CTestCertificates::Trusted().ErrorText()));
 }

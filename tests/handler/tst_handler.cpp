@@ -150,10 +150,7 @@ private:
 
 void TestHandler::initTestCase()
 {
-    CHostBundle::Init();
-    InitLogA("KXMember.log", nullptr);
-    CParseMemberInfo::SetDataFilePath(CPathConfig::GetInfoPath(),
-                                      CPathConfig::GetNonTokenInfoPath());
+    CHostBundle::StartLibrary();
     QVERIFY2(CTestCertificates::Trusted().IsValid(),
              qPrintable(CTestCertificates::Trusted().ErrorText()));
 

@@ -72,10 +72,7 @@ private:
 
 void TestNoSecret::initTestCase()
 {
-    CHostBundle::Init();
-    InitLogA("KXMember.log", nullptr);
-    CParseMemberInfo::SetDataFilePath(CPathConfig::GetInfoPath(),
-                                      CPathConfig::GetNonTokenInfoPath());
+    CHostBundle::StartLibrary();
     // Nothing outside this machine: the geolocation lookup meets a closed port at once.
     QVERIFY(CHostBundle::WriteResource("conf/network.ini",
                                        "[Geolocation]\nHost=127.0.0.1:9\nTimeoutMs=2000\n"));

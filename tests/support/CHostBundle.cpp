@@ -1,7 +1,9 @@
 #include "CHostBundle.h"
 
+#include "CParseMemberInfo.h"
 #include "CPathConfig.h"
 #include "CTestFiles.h"
+#include "KXLog.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,6 +12,14 @@
 void CHostBundle::Init()
 {
     CPathConfig::InitWorkPath(QString());
+}
+
+void CHostBundle::StartLibrary()
+{
+    Init();
+    InitLogA("KXMember.log", nullptr);
+    CParseMemberInfo::SetDataFilePath(CPathConfig::GetInfoPath(),
+                                      CPathConfig::GetNonTokenInfoPath());
 }
 
 QString CHostBundle::MemberResources()

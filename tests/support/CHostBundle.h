@@ -10,6 +10,8 @@ class CHostBundle
 public:
     // Points the library's paths at this bundle, as the facade's constructor would.
     static void Init();
+    // Init, then the log file and the member files, as a host's start-up sets them up.
+    static void StartLibrary();
 
     // Contents/Resources/Member/ of this bundle, with a trailing "/".
     static QString MemberResources();
