@@ -611,8 +611,15 @@ bool CParseMemberInfo::ReplaceRootElement(const QString &tagName, const ElementF
 }
 
 // Called with m_mutex held.
-bool CParseMemberInfo::SaveMemberDocument(const QDomDocument &document)
+bool CParseMemberInfo::SaveMemberDocument(QDomDocument &document)
 {
+    // The file is always UTF-8: a declaration of another encoding read from an old file would
+    // make the serialiser drop every character that encoding lacks.
+    const QDomNode declaration = document.firstChild();
+    if (declaration.isProcessingInstruction())
+        document.replaceChild(
+            document.createProcessingInstruction("xml", R"(version="1.0" encoding="UTF-8")"),
+            declaration);
     if (!CFileScrambler::WriteFile(ms_strDataFilePath, document.toByteArray(1))) {
         KXLOG_TEXT(QString("member data file not written: %1").arg(ms_strDataFilePath));
         return false;

@@ -45,7 +45,7 @@ private:
     using ElementFiller = std::function<void(QDomDocument &, QDomElement &)>;
 
     static bool ReplaceRootElement(const QString &tagName, const ElementFiller &fill);
-    static bool SaveMemberDocument(const QDomDocument &document);
+    static bool SaveMemberDocument(QDomDocument &document);
 
     static QString ms_strDataFilePath;
     static QString m_qStrNonTokenDataFilePath;

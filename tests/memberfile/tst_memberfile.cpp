@@ -41,6 +41,7 @@ private slots:
     void replacedElementMovesToTheEnd();
     void accountWriteDropsProfileAndBenefits();
     void textsXmlCannotHoldAreDroppedSoTheFileReadsBack();
+    void fileDeclaringAnotherEncodingIsRewrittenAsUtf8();
     void unreadableFilesGiveFalseAndWriteNothing_data();
     void unreadableFilesGiveFalseAndWriteNothing();
     void failedWriteIsReportedAndKeepsTheOldFile();
@@ -565,6 +566,25 @@ void TestMemberFile::accountWriteDropsProfileAndBenefits()
     QVERIFY(read.token.isEmpty());
     QCOMPARE(read.member_name, info.member_name);
     QCOMPARE(read.permission, AsStored(info).permission);
+}
+
+void TestMemberFile::fileDeclaringAnotherEncodingIsRewrittenAsUtf8()
+{
+    // An old file that declares a single-byte encoding: rewriting it must not lose text.
+    const QByteArray old = CTestFiles::ReadAll(CHostBundle::MemberResources()
+                                               + "declared-encoding.xml");
+    QVERIFY(old.contains("encoding="));
+    QVERIFY(CFileScrambler::WriteFile(m_dataFile, old));
+    STMemberInfo read;
+    QVERIFY(CParseMemberInfo::ReadHasTokenInfo(read));
+
+    QVERIFY(CParseMemberInfo::WirteBaseInfo(read));
+    QVERIFY(CParseMemberInfo::WirtePermissionInfo(read.permission));
+    STMemberInfo again;
+    QVERIFY(CParseMemberInfo::ReadHasTokenInfo(again));
+    QCOMPARE(again.member_name, read.member_name);
+    QCOMPARE(again.email, read.email);
+    QVERIFY(again.permission == read.permission);
 }
 
 void TestMemberFile::textsXmlCannotHoldAreDroppedSoTheFileReadsBack()
