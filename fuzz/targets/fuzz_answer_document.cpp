@@ -10,10 +10,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray answer = CFuzzHost::Bytes(data, size);
     QJsonObject object;
-    const int code = ReadAnswerDocument(answer, object);
+    const int code = KXProtocol::ReadAnswerDocument(answer, object);
     if (!QJsonDocument::fromJson(answer).isObject() && code != NoUsableAnswer)
         abort();
-    AnswerText(object, "msg");
-    AnswerNumber(object, "code");
+    KXProtocol::AnswerText(object, "msg");
+    KXProtocol::AnswerNumber(object, "code");
     return 0;
 }

@@ -10,7 +10,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     CFuzzHost::Get();
     QJsonObject answer;
-    if (ReadAnswerDocument(CFuzzHost::Bytes(data, size), answer) == NoUsableAnswer)
+    if (KXProtocol::ReadAnswerDocument(CFuzzHost::Bytes(data, size), answer) == NoUsableAnswer)
         return 0;
     NonTokenCache offers;
     parseLicenseInfo(offers.license, answer);

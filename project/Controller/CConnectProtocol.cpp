@@ -21,8 +21,10 @@ void AddSourceSite(QJsonObject &body, const QString &sourceSite)
 
 bool AddApiSign(QJsonObject &body)
 {
-    return AddApiSignAt(body, qint32(QDateTime::currentSecsSinceEpoch()));
+    return KXProtocol::AddApiSignAt(body, qint32(QDateTime::currentSecsSinceEpoch()));
 }
+
+namespace KXProtocol {
 
 bool AddApiSignAt(QJsonObject &body, qint32 secondsSinceEpoch)
 {
@@ -35,6 +37,8 @@ bool AddApiSignAt(QJsonObject &body, qint32 secondsSinceEpoch)
     body.insert("sign", CPublicFunction::encryptSha1(token + seconds + QString::fromUtf8(*suffix)));
     return true;
 }
+
+} // namespace KXProtocol
 
 bool TJSONResponseMapParse(ResponseData &response, ResponseMap &data, const std::string &answer)
 {
@@ -67,6 +71,8 @@ bool TJSONResponseMapParse(ResponseData &response, ResponseMap &data, const std:
     return true;
 }
 
+namespace KXProtocol {
+
 int ReadAnswerDocument(const QByteArray &answer, QJsonObject &object)
 {
     const QJsonDocument document = QJsonDocument::fromJson(answer);
@@ -89,3 +95,5 @@ int AnswerNumber(const QJsonObject &object, const QString &key)
 {
     return AnswerText(object, key).toInt();
 }
+
+} // namespace KXProtocol

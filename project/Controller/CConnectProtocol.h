@@ -29,11 +29,16 @@ KXMEMBER_EXPORT void AddSourceSite(QJsonObject &body, const QString &sourceSite)
 // Inserts "timestamp" and "sign" for the current time; false (body unchanged) when the
 // signature suffix is not configured, so the request must not be sent.
 KXMEMBER_EXPORT bool AddApiSign(QJsonObject &body);
-KXMEMBER_EXPORT bool AddApiSignAt(QJsonObject &body, qint32 secondsSinceEpoch);
 
 // The generic answer road: false when the answer is not JSON (nothing changed).
 KXMEMBER_EXPORT bool TJSONResponseMapParse(ResponseData &response, ResponseMap &data,
                                            const std::string &answer);
+
+// Helpers of the client and the request objects beside the wire functions above.
+namespace KXProtocol {
+
+// AddApiSign at a given time, so a signature can be checked against a fixed one.
+KXMEMBER_EXPORT bool AddApiSignAt(QJsonObject &body, qint32 secondsSinceEpoch);
 
 // The document road: 199 when the answer is no JSON object, else its integral "code" or 0.
 // The parsed object is handed back for the caller to read.
@@ -43,3 +48,5 @@ KXMEMBER_EXPORT int ReadAnswerDocument(const QByteArray &answer, QJsonObject &ob
 KXMEMBER_EXPORT QString AnswerText(const QJsonObject &object, const QString &key);
 // A member sent as decimal text, converted: 0 when empty or not a number.
 KXMEMBER_EXPORT int AnswerNumber(const QJsonObject &object, const QString &key);
+
+} // namespace KXProtocol

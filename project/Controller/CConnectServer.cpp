@@ -98,7 +98,7 @@ int ReadGeneric(const QByteArray &data, const QString &requestId, ResponseMap &m
 QJsonObject AnswerData(const QByteArray &answer, int &code)
 {
     QJsonObject object;
-    code = ReadAnswerDocument(answer, object);
+    code = KXProtocol::ReadAnswerDocument(answer, object);
     return object.value("data").toObject();
 }
 
@@ -444,7 +444,7 @@ void CConnectServer::ReadCheckAuth(const QString &requestId, const QByteArray &d
 {
     ResponseMap map = RequestIdMap(requestId);
     QJsonObject object;
-    const int code = ReadAnswerDocument(data, object);
+    const int code = KXProtocol::ReadAnswerDocument(data, object);
     const QJsonValue members = object.value("data");
     if (code == 200 && members.isObject()) {
         QStringList providers;
@@ -461,7 +461,7 @@ void CConnectServer::ReadActivityInfo(const QString &requestId, ENInterfaceIndex
                                       const QByteArray &data)
 {
     QJsonObject object;
-    const int code = ReadAnswerDocument(data, object);
+    const int code = KXProtocol::ReadAnswerDocument(data, object);
     emit signalRequestResultWithData(index, code, RequestIdMap(requestId), data);
     LogResult(index, code);
 }
@@ -485,15 +485,15 @@ int CConnectServer::ParseLoginResult(const QByteArray &answer, const QString &pa
 {
     int code = NoUsableAnswer;
     const QJsonObject data = AnswerData(answer, code);
-    const QString token = AnswerText(data, "token");
+    const QString token = KXProtocol::AnswerText(data, "token");
     const int hasRegisterPassword
-        = data.contains("has_register_password") ? AnswerNumber(data, "has_register_password") : 1;
+        = data.contains("has_register_password") ? KXProtocol::AnswerNumber(data, "has_register_password") : 1;
     if (code == 200) {
         STMemberInfo member;
-        member.email = AnswerText(data, "email");
-        member.mobile = AnswerText(data, "mobile");
-        member.url = AnswerText(data, "account_url");
-        member.member_id = AnswerNumber(data, "member_id");
+        member.email = KXProtocol::AnswerText(data, "email");
+        member.mobile = KXProtocol::AnswerText(data, "mobile");
+        member.url = KXProtocol::AnswerText(data, "account_url");
+        member.member_id = KXProtocol::AnswerNumber(data, "member_id");
         member.psw = password;
         member.token = token;
         CParseMemberInfo::WirteAccountInfo(member);
@@ -510,13 +510,13 @@ int CConnectServer::ParseBaseInfoResult(const QByteArray &answer)
         return code;
     CCacheMemberData *cache = CCacheMemberData::GetInstance();
     STMemberInfo member = cache->m_stMemberInfo;
-    member.is_member_vip = AnswerNumber(data, "vip_type") == 2;
-    member.is_product_vip = AnswerNumber(data, "vip_type_of_product") == 2;
-    member.member_name = AnswerText(data, "first_name");
-    member.email = AnswerText(data, "email");
-    member.notify_email = AnswerText(data, "notice_email");
-    member.mobile = AnswerText(data, "mobile");
-    cache->SetHeadPhotoUrl(AnswerText(data, "head_photo"));
+    member.is_member_vip = KXProtocol::AnswerNumber(data, "vip_type") == 2;
+    member.is_product_vip = KXProtocol::AnswerNumber(data, "vip_type_of_product") == 2;
+    member.member_name = KXProtocol::AnswerText(data, "first_name");
+    member.email = KXProtocol::AnswerText(data, "email");
+    member.notify_email = KXProtocol::AnswerText(data, "notice_email");
+    member.mobile = KXProtocol::AnswerText(data, "mobile");
+    cache->SetHeadPhotoUrl(KXProtocol::AnswerText(data, "head_photo"));
     CParseMemberInfo::WirteAccountInfo(member);
     CParseMemberInfo::WirteBaseInfo(member);
     return code;
@@ -525,7 +525,7 @@ int CConnectServer::ParseBaseInfoResult(const QByteArray &answer)
 int CConnectServer::ParseLicenseInfoResult(const QByteArray &answer)
 {
     QJsonObject object;
-    const int code = ReadAnswerDocument(answer, object);
+    const int code = KXProtocol::ReadAnswerDocument(answer, object);
     if (code == 200) {
         NonTokenCache offers;
         parseLicenseInfo(offers.license, object);
@@ -537,7 +537,7 @@ int CConnectServer::ParseLicenseInfoResult(const QByteArray &answer)
 int CConnectServer::ParsePermissionInfoResult(const QByteArray &answer, const QString &)
 {
     QJsonObject object;
-    const int code = ReadAnswerDocument(answer, object);
+    const int code = KXProtocol::ReadAnswerDocument(answer, object);
     if (code == 200)
         parsePermissionInfo(object);
     return code;

@@ -20,13 +20,13 @@ void CGetQuestionRequest::ParseQuestionInfo(const QString &, CConnectServer::ENI
                                             const QByteArray &reply)
 {
     QJsonObject answer;
-    const int code = ReadAnswerDocument(reply, answer);
+    const int code = KXProtocol::ReadAnswerDocument(reply, answer);
     if (code != NoUsableAnswer) {
         QVector<STReasonInfo> reasons;
         const QJsonArray data = answer.value("data").toArray();
         for (const QJsonValue &element : data) {
             const QJsonObject reason = element.toObject();
-            reasons.append({AnswerText(reason, "reason"), AnswerNumber(reason, "id")});
+            reasons.append({KXProtocol::AnswerText(reason, "reason"), KXProtocol::AnswerNumber(reason, "id")});
         }
         // Whatever the code: the service sends the list it wants shown.
         CCacheMemberData::GetInstance()->SetQuestionInfo(reasons);

@@ -3,6 +3,7 @@
 #include "CPathConfig.h"
 #include "CPublicFunction.h"
 #include "KXLog.h"
+#include "KXMemberLogging.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -240,7 +241,7 @@ void CapReplySize(QNetworkReply *reply, bool &isTooLarge)
 
 void RunImageWorker(const std::shared_ptr<STWorkerLink> &link, const QUrl &url)
 {
-    qDebug() << "image get" << LogAddress(url) << QDateTime::currentDateTime();
+    qCDebug(kxmember) << "image get" << LogAddress(url) << QDateTime::currentDateTime();
     if (url.scheme() != QLatin1String("https")) {
         DeliverOutcome(*link, ENReplyEnd::Finished, QByteArray());
         return;
@@ -253,7 +254,7 @@ void RunImageWorker(const std::shared_ptr<STWorkerLink> &link, const QUrl &url)
     ConnectStop(*link, reply);
     const ENReplyEnd end = RunReply(loop, reply, kImageTimeoutMs);
     if (end == ENReplyEnd::TimedOut)
-        qDebug() << "image get timed out" << reply->error() << LogAddress(url);
+        qCDebug(kxmember) << "image get timed out" << reply->error() << LogAddress(url);
     const QByteArray data = end == ENReplyEnd::Finished ? reply->readAll() : QByteArray();
     // The cap's abort is no stop: the fetch failed, as on a network error.
     DeliverOutcome(*link, isTooLarge ? ENReplyEnd::Finished : end, data);

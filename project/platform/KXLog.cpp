@@ -37,7 +37,7 @@ std::string FormatLine(const char *format, va_list args)
 
 } // namespace
 
-std::string KXLogFolder()
+std::string KXLogging::LogFolder()
 {
     if (const char *state = std::getenv("XDG_STATE_HOME"); state && *state)
         return std::string(state) + "/KXMember";
@@ -51,7 +51,7 @@ void InitLogA(const char *fileName, const char *)
         return;
     try {
         auto sink = std::make_shared<spdlog::sinks::rotating_file_sink_mt>(
-                KXLogFolder() + "/" + fileName, kMaxFileBytes, kMaxFiles);
+                KXLogging::LogFolder() + "/" + fileName, kMaxFileBytes, kMaxFiles);
         auto logger = std::make_shared<spdlog::logger>("KXMember", std::move(sink));
         logger->set_pattern("%Y-%m-%d %H:%M:%S.%e [%t] %! (%s:%#) %v");
         logger->flush_on(spdlog::level::trace);

@@ -22,8 +22,10 @@ KXLOG_EXPORT void LogHandlerA(const char *function, const char *file, int line, 
                               const char *format, ...) KXLOG_PRINTF_FORMAT(5, 6);
 }
 
+namespace KXLogging {
 // The folder the log file goes to: $XDG_STATE_HOME/KXMember, or ~/.local/state/KXMember.
-KXLOG_EXPORT std::string KXLogFolder();
+KXLOG_EXPORT std::string LogFolder();
+} // namespace KXLogging
 
 #define KXLOG(...) LogHandlerA(__FUNCTION__, __FILE__, __LINE__, 1, __VA_ARGS__)
 // A text composed beforehand is data, never the format.

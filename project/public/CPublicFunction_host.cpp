@@ -5,6 +5,7 @@
 #include "CFileTimes.h"
 #include "CUrlOpener.h"
 #include "KXLog.h"
+#include "KXMemberLogging.h"
 #include "STUninstallData.h"
 
 #include <QColor>
@@ -97,7 +98,7 @@ int CPublicFunction::GetServerType(const QString &strAppPath)
     int type = 2;
     if (file.open(QIODevice::ReadOnly))
         type = file.readAll().trimmed().toInt();
-    qDebug() << "nServerType:" << type;
+    qCDebug(kxmember) << "nServerType:" << type;
     return type;
 }
 
@@ -110,7 +111,7 @@ QString CPublicFunction::GetDomainInfo()
         return QString();
     const QString path = custom < domain ? CustomPath() : DomainPath();
     const QString region = WithoutLineEnds(ReadText(path));
-    qDebug() << "domain info:" << path << region;
+    qCDebug(kxmember) << "domain info:" << path << region;
     return region;
 }
 
@@ -138,7 +139,7 @@ QString CPublicFunction::GetFirstRunDatetime()
         if (CAtomicFile::Write(path, now.toUtf8()))
             result = now;
     }
-    qDebug() << "FirstRunDatetime:" << result;
+    qCDebug(kxmember) << "FirstRunDatetime:" << result;
     return result;
 }
 

@@ -70,7 +70,7 @@ STAnswer Send(const QString &baseUrl, const QString &path, bool post, const QJso
     if (finished.wait(20000))
         answer.body = reply->readAll();
     reply->deleteLater();
-    answer.code = ReadAnswerDocument(answer.body, answer.object);
+    answer.code = KXProtocol::ReadAnswerDocument(answer.body, answer.object);
     return answer;
 }
 
@@ -348,7 +348,7 @@ void TestAccountService::wrongOrMissingSignatureIsRefused()
     QFETCH(int, code);
 
     QJsonObject body = Completed(WithToken(SignIn(*m_service), {{"invite_code", "NONE"}}), false);
-    QVERIFY(AddApiSignAt(body, 1700000000));
+    QVERIFY(KXProtocol::AddApiSignAt(body, 1700000000));
     for (auto it = changes.begin(); it != changes.end(); ++it)
         body.insert(it.key(), it.value());
     for (const QString &key : removed)

@@ -35,7 +35,7 @@ constexpr int kHeldBackWaitMs = 35000;
 
 QString LogText()
 {
-    QFile file(QString::fromStdString(KXLogFolder()) + "/KXMember.log");
+    QFile file(QString::fromStdString(KXLogging::LogFolder()) + "/KXMember.log");
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 

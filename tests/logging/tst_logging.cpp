@@ -23,7 +23,7 @@ private:
 
 QStringList TestLogging::LogLines()
 {
-    QFile file(QString::fromStdString(KXLogFolder()) + "/KXMember.log");
+    QFile file(QString::fromStdString(KXLogging::LogFolder()) + "/KXMember.log");
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);

@@ -140,7 +140,7 @@ void TestNoSecret::VerifyNoFileHolds(const QStringList &secrets, const char *mom
 
     const QString bundle = QDir::cleanPath(QString::fromUtf8(GetAppDirPath()) + "/../..");
     const QStringList files = FilesBelow(bundle) + FilesBelow(QDir::homePath());
-    QVERIFY(files.contains(QString::fromStdString(KXLogFolder()) + "/KXMember.log"));
+    QVERIFY(files.contains(QString::fromStdString(KXLogging::LogFolder()) + "/KXMember.log"));
     for (const QString &path : files) {
         const QByteArray raw = CTestFiles::ReadAll(path);
         QByteArray unscrambled;

@@ -60,7 +60,7 @@ void TestProtocol::signatureIsGolden()
     QFETCH(QJsonObject, body);
     QFETCH(QString, sign);
     body.insert("sign", "stale");
-    QVERIFY(AddApiSignAt(body, 1700000000));
+    QVERIFY(KXProtocol::AddApiSignAt(body, 1700000000));
     QCOMPARE(body.value("sign").toString(), sign);
     QVERIFY(body.value("timestamp").isDouble());
     QCOMPARE(body.value("timestamp").toInt(), 1700000000);
@@ -75,7 +75,7 @@ void TestProtocol::signatureUsesTheCurrentSecond()
     QVERIFY(stamp >= before && stamp <= QDateTime::currentSecsSinceEpoch());
 
     QJsonObject again;
-    QVERIFY(AddApiSignAt(again, qint32(stamp)));
+    QVERIFY(KXProtocol::AddApiSignAt(again, qint32(stamp)));
     QCOMPARE(again.value("sign"), body.value("sign"));
 }
 
@@ -177,7 +177,7 @@ void TestProtocol::documentCode()
     QFETCH(QByteArray, answer);
     QFETCH(int, code);
     QJsonObject object;
-    QCOMPARE(ReadAnswerDocument(answer, object), code);
+    QCOMPARE(KXProtocol::ReadAnswerDocument(answer, object), code);
 }
 
 void TestProtocol::interfaceTableHoldsTheClientRoad()

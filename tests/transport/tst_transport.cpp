@@ -25,7 +25,7 @@ const QByteArray kExtraHeaders = "[RequestHeader]\nX-Channel=beta\nX-Greeting=Gr
 
 QString LogText()
 {
-    QFile file(QString::fromStdString(KXLogFolder()) + "/KXMember.log");
+    QFile file(QString::fromStdString(KXLogging::LogFolder()) + "/KXMember.log");
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 

@@ -1,0 +1,3 @@
+#include "KXMemberLogging.h"
+
+Q_LOGGING_CATEGORY(kxmember, "kxmember")

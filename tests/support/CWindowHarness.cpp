@@ -1,0 +1,64 @@
+#include "CWindowHarness.h"
+
+#include "CHostBundle.h"
+#include "LanguageManager.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QFont>
+#include <QFontDatabase>
+#include <QStyleFactory>
+#include <QWidget>
+#include <QtTest>
+
+namespace {
+
+const char *const kFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+} // namespace
+
+void CWindowHarness::PrepareEnvironment()
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QTEST_QPA_MOUSE_HANDLING", "1");
+}
+
+bool CWindowHarness::Init()
+{
+    CHostBundle::Init();
+    QApplication::setStyle(QStyleFactory::create("Fusion"));
+
+    const int id = QFontDatabase::addApplicationFont(kFontFile);
+    const QStringList families = QFontDatabase::applicationFontFamilies(id);
+    if (id < 0 || families.isEmpty()) {
+        qWarning("window harness: the font %s is missing (package fonts-dejavu-core)", kFontFile);
+        return false;
+    }
+    QFont font(families.first());
+    font.setPixelSize(FontPixelSize);
+    QApplication::setFont(font);
+    return true;
+}
+
+void CWindowHarness::SetLanguage(const QString &language)
+{
+    LanguageManager::GetInstance()->UpdateLanguage(language);
+}
+
+bool CWindowHarness::ShowAndWait(QWidget *window)
+{
+    window->show();
+    window->activateWindow();
+    return QTest::qWaitForWindowExposed(window);
+}
+
+QString CWindowHarness::Grab(QWidget *widget, const QString &state)
+{
+    const QString folder = QStringLiteral(KX_SCREENSHOT_ROOT "/") + QCoreApplication::applicationName();
+    const QString path = QString("%1/%2.%3.png")
+                             .arg(folder, state, LanguageManager::GetInstance()->GetLanguageName());
+    if (!QDir().mkpath(folder) || !widget->grab().save(path))
+        return QString();
+    return path;
+}
