@@ -3,9 +3,11 @@
 #include "CPathConfig.h"
 #include "CSelectButton.h"
 #include "CWindowHarness.h"
+#include "CustomButtonEdit.h"
 #include "LanguageManager.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -74,6 +76,12 @@ private slots:
     void setTextWhileCountingBecomesRestingText();
     void stopEndsCountdownAtNextStep();
     void gifShowsBesideText();
+
+    void switchSitsInsideEdit_data();
+    void switchSitsInsideEdit();
+    void switchClickShowsAndHidesPassword();
+    void passwordNeitherCopiedNorSelectedByKeyboard_data();
+    void passwordNeitherCopiedNorSelectedByKeyboard();
 
     void underlineFollowsCheckAndWidthFixedOnFirstShow();
 
@@ -188,6 +196,89 @@ void TestButtons::gifShowsBesideText()
     QCOMPARE(gif->movie()->state(), QMovie::NotRunning);
 }
 
+void TestButtons::switchSitsInsideEdit_data()
+{
+    QTest::addColumn<bool>("left");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("x");
+
+    QTest::newRow("right of a 300 px edit") << false << 300 << 272;
+    QTest::newRow("right of a 200 px edit") << false << 200 << 172;
+    QTest::newRow("left") << true << 300 << 10;
+}
+
+void TestButtons::switchSitsInsideEdit()
+{
+    QFETCH(bool, left);
+    QFETCH(int, width);
+    QFETCH(int, x);
+
+    CustomButtonEdit edit(left);
+    edit.resize(width, 38);
+    QVERIFY(CWindowHarness::ShowAndWait(&edit));
+    auto *button = edit.findChild<QPushButton *>("edit_switch");
+    QVERIFY(button);
+    QCOMPARE(button->geometry(), QRect(x, 10, 18, 18));
+    QCOMPARE(button->focusPolicy(), Qt::NoFocus);
+    QCOMPARE(edit.textMargins(), left ? QMargins(19, 0, 0, 0) : QMargins(0, 0, 19, 0));
+    QCOMPARE(edit.echoMode(), QLineEdit::Password);
+}
+
+void TestButtons::switchClickShowsAndHidesPassword()
+{
+    CustomButtonEdit edit(false);
+    edit.setStyleSheet("#edit_switch{border:none;background:rgb(0,0,255);}"
+                       "#edit_switch[show=\"true\"]{background:rgb(255,0,0);}");
+    edit.resize(300, 38);
+    QVERIFY(CWindowHarness::ShowAndWait(&edit));
+    auto *button = edit.findChild<QPushButton *>("edit_switch");
+    QCOMPARE(button->grab().toImage().pixelColor(9, 9), QColor(0, 0, 255));
+
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(edit.echoMode(), QLineEdit::Normal);
+    QCOMPARE(button->property("show").toBool(), true);
+    QCOMPARE(button->grab().toImage().pixelColor(9, 9), QColor(255, 0, 0));
+
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(edit.echoMode(), QLineEdit::Password);
+    QCOMPARE(button->property("show").toBool(), false);
+    QCOMPARE(button->grab().toImage().pixelColor(9, 9), QColor(0, 0, 255));
+}
+
+void TestButtons::passwordNeitherCopiedNorSelectedByKeyboard_data()
+{
+    QTest::addColumn<QKeySequence>("keys");
+    QTest::addColumn<bool>("selectFirst");
+
+    QTest::newRow("copy") << QKeySequence(QKeySequence::Copy) << true;
+    QTest::newRow("cut") << QKeySequence(QKeySequence::Cut) << true;
+    QTest::newRow("select all") << QKeySequence(QKeySequence::SelectAll) << false;
+}
+
+// Shown, where a plain line edit would copy.
+void TestButtons::passwordNeitherCopiedNorSelectedByKeyboard()
+{
+    QFETCH(QKeySequence, keys);
+    QFETCH(bool, selectFirst);
+
+    CustomButtonEdit edit(false);
+    edit.resize(300, 38);
+    QVERIFY(CWindowHarness::ShowAndWait(&edit));
+    QTest::mouseClick(edit.findChild<QPushButton *>("edit_switch"), Qt::LeftButton);
+    QCOMPARE(edit.echoMode(), QLineEdit::Normal);
+    QTest::keyClicks(&edit, "Secret7!");
+    if (selectFirst)
+        QTest::keyClick(&edit, Qt::Key_Home, Qt::ShiftModifier);
+    const QString selected = edit.selectedText();
+    QCOMPARE(selected, selectFirst ? QString("Secret7!") : QString());
+    QApplication::clipboard()->setText("before");
+
+    QTest::keySequence(&edit, keys);
+    QCOMPARE(QApplication::clipboard()->text(), QString("before"));
+    QCOMPARE(edit.text(), QString("Secret7!"));
+    QCOMPARE(edit.selectedText(), selected);
+}
+
 void TestButtons::underlineFollowsCheckAndWidthFixedOnFirstShow()
 {
     QWidget host;
@@ -299,6 +390,9 @@ void TestButtons::screenshots()
                        "CGifButton#button_Login{background:#3EBAFA;border-radius:4px;}"
                        "#button_text{color:white;background:transparent;}"
                        "#label_btn_line{background:#3EBAFA;}"
+                       "CustomButtonEdit{padding:0 10px;}"
+                       "#edit_switch{border:none;background:#C8CED6;border-radius:9px;}"
+                       "#edit_switch[show=\"true\"]{background:#3EBAFA;}"
                        "#label_couponImage{background:#FFD27A;border-radius:21px;}"
                        "CCouponButton{background:#FFF6E5;qproperty-linkColor:#E8590C;}");
     auto *column = new QVBoxLayout(&host);
@@ -314,6 +408,17 @@ void TestButtons::screenshots()
     send->setFixedSize(90, 36);
     send->setText(Sample("Send code", "إرسال الرمز"));
     column->addWidget(send);
+
+    auto *password = new CustomButtonEdit(languages->IsRTL(), &host);
+    password->setAlignment(languages->GetLabelAlignment());
+    password->setFixedHeight(38);
+    password->setPlaceholderText(Sample("*Password", "*كلمة المرور"));
+    column->addWidget(password);
+    auto *shown = new CustomButtonEdit(languages->IsRTL(), &host);
+    shown->setAlignment(languages->GetLabelAlignment());
+    shown->setFixedHeight(38);
+    shown->setText("Secret7!");
+    column->addWidget(shown);
 
     auto *tabs = new QHBoxLayout;
     auto *benefits = new CSelectButton(&host);
@@ -336,6 +441,7 @@ void TestButtons::screenshots()
     QVERIFY(CWindowHarness::ShowAndWait(&host));
     QVERIFY(!CWindowHarness::Grab(&host, "buttons.rest").isEmpty());
 
+    QTest::mouseClick(shown->findChild<QPushButton *>("edit_switch"), Qt::LeftButton);
     login->showGif(true);
     send->startTime(true);
     QTest::mouseClick(benefits, Qt::LeftButton);

@@ -39,6 +39,22 @@ int LineSpacing()
     return QFontMetrics(QApplication::font()).lineSpacing();
 }
 
+// The columns from the first to the last dark pixel of the rows [top, bottom).
+QPair<int, int> Ink(const QImage &image, int top, int bottom)
+{
+    int first = image.width();
+    int last = -1;
+    for (int y = top; y < bottom; ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (qGray(image.pixel(x, y)) < 128) {
+                first = qMin(first, x);
+                last = qMax(last, x);
+            }
+        }
+    }
+    return {first, last};
+}
+
 // Each style sheet a label takes, in order, as its style changes.
 class CStyleSheetRecorder : public QObject
 {
@@ -122,6 +138,8 @@ private slots:
     void elisionFollowsRoom_data();
     void elisionFollowsRoom();
     void textThatFitsAgainKeepsAllItsLines();
+    void linesFollowAlignmentAndDirection_data();
+    void linesFollowAlignmentAndDirection();
 
     void veilCoversParentWithGifCentred();
     void veilBuiltHiddenAndMovieStartedOnce();
@@ -196,6 +214,53 @@ void TestLabels::textThatFitsAgainKeepsAllItsLines()
     label.repaint();
     QVERIFY(!label.isElided());
     QVERIFY2(label.height() >= 2 * lineHeight - 1, qPrintable(QString::number(label.height())));
+}
+
+void TestLabels::linesFollowAlignmentAndDirection_data()
+{
+    QTest::addColumn<bool>("rtl");
+    QTest::addColumn<int>("align");
+    QTest::addColumn<QString>("side");
+
+    QTest::newRow("left to right, left") << false << int(Qt::AlignLeft) << "left";
+    QTest::newRow("left to right, centred") << false << int(Qt::AlignHCenter) << "centre";
+    QTest::newRow("right to left, leading edge") << true << int(Qt::AlignLeft) << "right";
+    QTest::newRow("right to left, centred") << true << int(Qt::AlignHCenter) << "centre";
+}
+
+// Both the lines drawn whole and the last visible line, which is drawn elided. Centring allows
+// for the advance of a line separator, which the text layout counts in a right-to-left line.
+void TestLabels::linesFollowAlignmentAndDirection()
+{
+    QFETCH(bool, rtl);
+    QFETCH(int, align);
+    QFETCH(QString, side);
+
+    const QString text = rtl
+        ? QString::fromUtf8("عرض خاص") + kLineBreak + QString::fromUtf8("اليوم")
+        : QString("Special") + kLineBreak + "offer";
+    ElidedLabel label(text);
+    label.setAlignment(Qt::Alignment(align) | Qt::AlignTop);
+    label.SetLayoutDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
+    label.setStyleSheet("background: white; color: black;");
+    label.resize(240, int(2.5 * LineSpacing()));
+    QVERIFY(CWindowHarness::ShowAndWait(&label));
+    QTest::qWait(50);
+
+    const QImage image = label.grab().toImage();
+    for (int line = 0; line < 2; ++line) {
+        // The middle of the line, clear of the descenders of the line above.
+        const int top = line * LineSpacing();
+        const auto [first, last] = Ink(image, top + LineSpacing() / 4, top + LineSpacing() * 3 / 4);
+        QVERIFY(last > first);
+        const int leftGap = first;
+        const int rightGap = image.width() - 1 - last;
+        const QString where = QString("line %1: %2 | %3").arg(line).arg(leftGap).arg(rightGap);
+        if (side == "centre")
+            QVERIFY2(qAbs(leftGap - rightGap) <= 8, qPrintable(where));
+        else
+            QVERIFY2((side == "left" ? leftGap : rightGap) <= 3, qPrintable(where));
+    }
 }
 
 void TestLabels::veilCoversParentWithGifCentred()
