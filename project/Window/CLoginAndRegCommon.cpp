@@ -1,16 +1,33 @@
 #include "CLoginAndRegCommon.h"
 
+#include "CGifButton.h"
 #include "CMemberHandler.h"
+#include "CWidgetSupport.h"
+#include "CustomButtonEdit.h"
 #include "LanguageManager.h"
+#include "MemberControlFactory.h"
 
+#include <QHBoxLayout>
 #include <QHash>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
 #include <QRegularExpression>
+#include <QRegularExpressionValidator>
 
 namespace {
 
 constexpr int kMinPasswordLength = 6;
 constexpr int kMaxPasswordLength = 16;
 constexpr int kVertificationCodeLength = 6;
+constexpr int kMaxAccountLength = 50;
+constexpr int kMaxInvicodeLength = 50;
+constexpr int kFieldHeight = 36;
+constexpr int kVertificationEditMinWidth = 156;
+constexpr int kSendButtonWidth = 90;
+constexpr int kCountdownSeconds = 60;
+constexpr int kLogoSize = 24;
+constexpr int kLogoSpacing = 5;
 
 QString Text(const char *key)
 {
@@ -93,4 +110,125 @@ QString CLoginAndRegCommon::ConvertProviderCode(ENThirdLoginType type)
 QString CLoginAndRegCommon::ConvertLocalCode(ENThirdLoginType type)
 {
     return type == ThirdLoginWeChat ? QString("m_wechat") : QString();
+}
+
+namespace {
+
+// Marks the edit and shows the message when the check failed.
+bool ShowResult(const QString &message, QLineEdit *edit, QLabel *tip)
+{
+    if (message.isEmpty())
+        return true;
+    tip->setText(message);
+    CWidgetSupport::PolishStyle(edit, {{"error", true}});
+    return false;
+}
+
+QLabel *CreateTip()
+{
+    auto *tip = new QLabel;
+    tip->setObjectName("label_tip");
+    tip->setWordWrap(true);
+    return tip;
+}
+
+} // namespace
+
+bool CLoginAndRegCommon::CheckAccountValid(QLineEdit *edit, QLabel *tip, QString &type)
+{
+    return ShowResult(CheckAccountValid(edit->text().trimmed(), type), edit, tip);
+}
+
+bool CLoginAndRegCommon::CheckPasswordValid(QLineEdit *edit, QLabel *tip)
+{
+    return ShowResult(CheckPasswordValid(edit->text().trimmed()), edit, tip);
+}
+
+bool CLoginAndRegCommon::CheckInvicodeValid(QLineEdit *edit, QLabel *tip)
+{
+    // The status request waits in a local event loop, where the dialog can be closed.
+    const QPointer<QLineEdit> guardedEdit(edit);
+    const QPointer<QLabel> guardedTip(tip);
+    const QString message = CheckInvicodeValid(edit->text().trimmed());
+    if (!guardedEdit || !guardedTip)
+        return false;
+    return ShowResult(message, edit, tip);
+}
+
+bool CLoginAndRegCommon::CheckVertificationCodeValid(QLineEdit *edit, QLabel *tip)
+{
+    return ShowResult(CheckVertificationCodeValid(edit->text().trimmed()), edit, tip);
+}
+
+void CLoginAndRegCommon::CreateAccountEdit(QLineEdit *&edit, QLabel *&tip)
+{
+    member_control::CreateEdit(edit);
+    edit->setPlaceholderText(Text("Please enter your mobile phone number or email address"));
+    edit->setMaxLength(kMaxAccountLength);
+    tip = CreateTip();
+}
+
+void CLoginAndRegCommon::CreateVertificationEdit(QLineEdit *&edit, CGifButton *&sendButton,
+                                                 QLabel *&tip)
+{
+    member_control::CreateEdit(edit);
+    edit->setMinimumWidth(kVertificationEditMinWidth);
+    const QString hint = Text("Please enter verification code");
+    edit->setPlaceholderText(hint);
+    edit->setToolTip(hint);
+    edit->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]+$"), edit));
+    edit->setMaxLength(kVertificationCodeLength);
+
+    sendButton = new CGifButton(kCountdownSeconds, nullptr);
+    sendButton->setObjectName("button_get");
+    sendButton->setFixedSize(kSendButtonWidth, kFieldHeight);
+    sendButton->setText(Text("Send vertification code"));
+    tip = CreateTip();
+}
+
+void CLoginAndRegCommon::CreatePasswordEdit(CustomButtonEdit *&edit, QLabel *&tip)
+{
+    const LanguageManager *language = LanguageManager::GetInstance();
+    edit = new CustomButtonEdit(language->IsRTL(), nullptr);
+    edit->setAlignment(language->GetLabelAlignment());
+    edit->setContextMenuPolicy(Qt::NoContextMenu);
+    edit->setObjectName("edit_psw");
+    edit->setFixedHeight(kFieldHeight);
+    edit->setValidator(CreatePasswordValidator(edit));
+    edit->setPlaceholderText(Text("*Password"));
+    edit->setMaxLength(kMaxPasswordLength);
+    tip = CreateTip();
+}
+
+void CLoginAndRegCommon::CreateInviteCodeEdit(QLineEdit *&edit, QLabel *&tip)
+{
+    edit = new QLineEdit;
+    edit->setObjectName("lineedit_invicode");
+    edit->setAlignment(LanguageManager::GetInstance()->GetLabelAlignment());
+    edit->setAttribute(Qt::WA_MacShowFocusRect, false);
+    edit->setPlaceholderText(Text("Please enter invite code"));
+    edit->setFixedHeight(kFieldHeight);
+    edit->setMaxLength(kMaxInvicodeLength);
+    edit->hide();
+    tip = CreateTip();
+}
+
+QHBoxLayout *CLoginAndRegCommon::CreateLogoArea(const QString &name)
+{
+    auto *layout = new QHBoxLayout;
+    layout->setSpacing(kLogoSpacing);
+    auto *logo = new QLabel;
+    logo->setObjectName("label_logo");
+    logo->setFixedSize(kLogoSize, kLogoSize);
+    auto *label = new QLabel(name);
+    label->setObjectName("label_name");
+    label->setAlignment(LanguageManager::GetInstance()->GetLabelAlignment());
+    layout->addWidget(logo);
+    layout->addWidget(label);
+    return layout;
+}
+
+QValidator *CLoginAndRegCommon::CreatePasswordValidator(QObject *parent)
+{
+    return new QRegularExpressionValidator(QRegularExpression("[!-~]+"), parent);
 }

@@ -7,7 +7,14 @@
 
 #include <QString>
 
+class CGifButton;
+class CustomButtonEdit;
+class QHBoxLayout;
+class QLabel;
+class QLineEdit;
+class QObject;
 class QRegularExpression;
+class QValidator;
 
 class KXMEMBER_EXPORT CLoginAndRegCommon
 {
@@ -21,6 +28,24 @@ public:
     // Asks the service whether the code is usable, waiting up to 20 s; an empty code is valid.
     static QString CheckInvicodeValid(const QString &invicode);
     static QString CheckVertificationCodeValid(const QString &code);
+
+    // The same checks on an edit's trimmed text: on failure the tip shows the message, the edit
+    // is marked "error" and the result is false; on success nothing changes.
+    static bool CheckAccountValid(QLineEdit *edit, QLabel *tip, QString &type);
+    static bool CheckPasswordValid(QLineEdit *edit, QLabel *tip);
+    // Returns false, touching neither, when the edit or the tip went away during the wait.
+    static bool CheckInvicodeValid(QLineEdit *edit, QLabel *tip);
+    static bool CheckVertificationCodeValid(QLineEdit *edit, QLabel *tip);
+
+    // The edits of the sign-in pages, each with its tip label; the caller adopts them.
+    static void CreateAccountEdit(QLineEdit *&edit, QLabel *&tip);
+    static void CreateVertificationEdit(QLineEdit *&edit, CGifButton *&sendButton, QLabel *&tip);
+    static void CreatePasswordEdit(CustomButtonEdit *&edit, QLabel *&tip);
+    static void CreateInviteCodeEdit(QLineEdit *&edit, QLabel *&tip);
+    // The logo and the name beside it.
+    static QHBoxLayout *CreateLogoArea(const QString &name);
+    // One or more printable ASCII characters other than the space.
+    static QValidator *CreatePasswordValidator(QObject *parent);
 
     // The provider name the service takes, and the local code of the domestic sign-in.
     static QString ConvertProviderCode(ENThirdLoginType type);
