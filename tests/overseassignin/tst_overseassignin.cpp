@@ -133,6 +133,8 @@ private slots:
     void providerSignInPollsUntilCompleted();
     void providerDeadlineAndBack();
     void lateAnswerOfAnEarlierClickIsDropped();
+    void unfinishedProviderAnswersKeepPolling();
+    void refusedTokenSignInShowsNotDetected();
     void providerPageMustBeHttps_data();
     void providerPageMustBeHttps();
     void providerVisibility_data();
@@ -311,6 +313,10 @@ void TestOverseasSignIn::constructorChoosesThePage()
     QCOMPARE(Find<QLineEdit>("edit_email", LoginPage)->text(), kEmail);
     QCOMPARE(Find<QLineEdit>("edit_email", CreatePage)->text(), QString());
     QCOMPARE(m_dialog->layoutDirection(), LanguageManager::GetInstance()->GetLayoutDirection());
+    // Fixed on the first resize, so the sign-up page's row does not stretch it.
+    auto *orLabel = Find<QLabel>("label_or", CreatePage);
+    QCOMPARE(orLabel->minimumSize(), orLabel->sizeHint());
+    QCOMPARE(orLabel->maximumSize(), orLabel->sizeHint());
     QVERIFY(!Find<QLineEdit>("edit_email", LoginPage)->testAttribute(Qt::WA_MacShowFocusRect));
     if (!message.isEmpty())
         Grab("built with a message");
@@ -724,6 +730,49 @@ void TestOverseasSignIn::lateAnswerOfAnEarlierClickIsDropped()
     QVERIFY(m_opened.isEmpty());
     QCOMPARE(Stack()->currentIndex(), int(WaitingPage));
     QCOMPARE(RequestsTo("/check-tourists-login"), 0);
+}
+
+void TestOverseasSignIn::unfinishedProviderAnswersKeepPolling()
+{
+    Cache().SetRequestLoginMS(150);
+    QVERIFY(Open());
+    // A token sign-in with an empty token would sign in with the stored one.
+    Service().SetReply("/check-tourists-login",
+                       STScriptedReply::Json(200, "success", QJsonObject {{"token", ""}}));
+    Click("button_third_party_google_login", LoginPage);
+    QTRY_VERIFY_WITH_TIMEOUT(RequestsTo("/check-tourists-login") >= 3, 5000);
+    QCOMPARE(Stack()->currentIndex(), int(WaitingPage));
+    QCOMPARE(RequestsTo("/login"), 0);
+    QVERIFY(!Find<QLabel>("label_message")->isVisible());
+
+    // A refusal while the network is down says so and polls on.
+    Service().ClearReplies();
+    m_networkUp = false;
+    const int polls = RequestsTo("/check-tourists-login");
+    QTRY_VERIFY(Find<QLabel>("label_message")->isVisible());
+    QCOMPARE(Find<QLabel>("label_message")->text(),
+             Tr("Network error, please check your connection."));
+    QTRY_VERIFY_WITH_TIMEOUT(RequestsTo("/check-tourists-login") >= polls + 2, 5000);
+    QCOMPARE(Stack()->currentIndex(), int(WaitingPage));
+}
+
+void TestOverseasSignIn::refusedTokenSignInShowsNotDetected()
+{
+    Cache().SetRequestLoginMS(150);
+    QVERIFY(Open());
+    Click("button_third_party_google_login", LoginPage);
+    QTRY_COMPARE_WITH_TIMEOUT(m_opened.size(), 1, kAnswerWaitMs);
+    // The host's own sign-in is in flight, so the handler refuses the dialog's.
+    Service().SetReply("/login", STScriptedReply::Withheld());
+    QVERIFY(Handler().LogIn(kEmail, kPassword, QString(), QString()));
+    QTRY_COMPARE(RequestsTo("/login"), 1);
+    const QString loginCode = LastBodyOf("/auth-login").value("software_login_code").toString();
+    QVERIFY(m_service->Store().CompleteSignIn(loginCode, m_account.memberId, false));
+    QTRY_COMPARE_WITH_TIMEOUT(Stack()->currentIndex(), int(NotDetectedPage), 5000);
+    const int polls = RequestsTo("/check-tourists-login");
+    QTest::qWait(500);
+    QCOMPARE(RequestsTo("/check-tourists-login"), polls);
+    QCOMPARE(RequestsTo("/login"), 1);
 }
 
 void TestOverseasSignIn::providerPageMustBeHttps_data()
