@@ -188,9 +188,8 @@ void CLoginAndRegCommon::CreateVertificationEdit(QLineEdit *&edit, CGifButton *&
 
 void CLoginAndRegCommon::CreatePasswordEdit(CustomButtonEdit *&edit, QLabel *&tip)
 {
-    const LanguageManager *language = LanguageManager::GetInstance();
-    edit = new CustomButtonEdit(language->IsRTL(), nullptr);
-    edit->setAlignment(language->GetLabelAlignment());
+    edit = new CustomButtonEdit(LanguageManager::GetInstance()->IsRTL(), nullptr);
+    edit->setAlignment(EditAlignment());
     edit->setContextMenuPolicy(Qt::NoContextMenu);
     edit->setObjectName("edit_psw");
     edit->setFixedHeight(kFieldHeight);
@@ -204,7 +203,7 @@ void CLoginAndRegCommon::CreateInviteCodeEdit(QLineEdit *&edit, QLabel *&tip)
 {
     edit = new QLineEdit;
     edit->setObjectName("lineedit_invicode");
-    edit->setAlignment(LanguageManager::GetInstance()->GetLabelAlignment());
+    edit->setAlignment(EditAlignment());
     edit->setAttribute(Qt::WA_MacShowFocusRect, false);
     edit->setPlaceholderText(Text("Please enter invite code"));
     edit->setFixedHeight(kFieldHeight);
@@ -226,6 +225,11 @@ QHBoxLayout *CLoginAndRegCommon::CreateLogoArea(const QString &name)
     layout->addWidget(logo);
     layout->addWidget(label);
     return layout;
+}
+
+Qt::Alignment CLoginAndRegCommon::EditAlignment()
+{
+    return LanguageManager::GetInstance()->GetLabelAlignment() | Qt::AlignAbsolute;
 }
 
 QValidator *CLoginAndRegCommon::CreatePasswordValidator(QObject *parent)

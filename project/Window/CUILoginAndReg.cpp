@@ -299,7 +299,7 @@ void CUILoginAndReg::AddAccountFields(STAccountPage &page, QVBoxLayout *layout)
     page.email = new QLineEdit(page.page);
     page.email->setObjectName("edit_email");
     page.email->setFixedHeight(kFieldHeight);
-    page.email->setAlignment(language->GetLabelAlignment());
+    page.email->setAlignment(CLoginAndRegCommon::EditAlignment());
     page.email->setAttribute(Qt::WA_MacShowFocusRect, false);
     page.email->setContextMenuPolicy(Qt::NoContextMenu);
     page.email->setPlaceholderText(Text("*Email Address"));
@@ -308,7 +308,7 @@ void CUILoginAndReg::AddAccountFields(STAccountPage &page, QVBoxLayout *layout)
     page.password = new CustomButtonEdit(language->IsRTL(), page.page);
     page.password->setObjectName("edit_psw");
     page.password->setFixedHeight(kFieldHeight);
-    page.password->setAlignment(language->GetLabelAlignment());
+    page.password->setAlignment(CLoginAndRegCommon::EditAlignment());
     page.password->setContextMenuPolicy(Qt::NoContextMenu);
     page.password->setValidator(CLoginAndRegCommon::CreatePasswordValidator(page.password));
     page.password->setPlaceholderText(Text("*Password"));
