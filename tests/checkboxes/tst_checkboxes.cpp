@@ -1,0 +1,160 @@
+#include "CCheckBox.h"
+#include "CRadioButton.h"
+#include "CWindowHarness.h"
+#include "LanguageManager.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QVBoxLayout>
+#include <QtTest>
+
+namespace {
+
+// A reason of the cancel questionnaire, as the service sends it, long enough for three lines.
+QString ReasonText()
+{
+    return LanguageManager::GetInstance()->IsRTL()
+        ? QString::fromUtf8("لم أعد بحاجة إلى الميزات المميزة، والسعر أعلى مما أريد أن أدفعه "
+                            "مقابل ما أستخدمه فعلاً كل شهر.")
+        : QString("I no longer need the premium features, and the price is more than I want "
+                  "to pay for what I use every month.");
+}
+
+// A column of the questionnaire: the button fills the width and grows with its label.
+struct ButtonWindow
+{
+    explicit ButtonWindow(const QString &kind)
+    {
+        window.setLayoutDirection(LanguageManager::GetInstance()->GetLayoutDirection());
+        window.setFixedSize(260, 120);
+        auto *layout = new QVBoxLayout(&window);
+        if (kind == "check box") {
+            auto *box = new CCheckBox(&window);
+            box->setText(ReasonText());
+            box->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+            button = box;
+        } else {
+            auto *radio = new CRadioButton(&window);
+            radio->setText(ReasonText());
+            button = radio;
+        }
+        layout->addWidget(button);
+        layout->addStretch();
+        label = button->findChild<QLabel *>();
+    }
+
+    QWidget window;
+    QAbstractButton *button = nullptr;
+    QLabel *label = nullptr;
+};
+
+void AddKindRows()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("kind");
+    for (const char *language : {"English", "Arabic"}) {
+        for (const char *kind : {"check box", "radio button"})
+            QTest::addRow("%s %s", language, kind) << language << kind;
+    }
+}
+
+// Rows of the image that hold paint other than the background inside the columns [left, right).
+QList<int> InkRows(const QImage &image, const QColor &background, int left, int right)
+{
+    QList<int> rows;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = left; x < right; ++x) {
+            if (image.pixelColor(x, y) != background) {
+                rows.append(y);
+                break;
+            }
+        }
+    }
+    return rows;
+}
+
+} // namespace
+
+class TestCheckBoxes : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void indicatorSitsBesideTheFirstLine_data();
+    void indicatorSitsBesideTheFirstLine();
+    void clickOnTheThirdLineToggles_data();
+    void clickOnTheThirdLineToggles();
+    void checkBoxLabelTakesTheCheckBoxColour();
+};
+
+void TestCheckBoxes::indicatorSitsBesideTheFirstLine_data()
+{
+    AddKindRows();
+}
+
+void TestCheckBoxes::indicatorSitsBesideTheFirstLine()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, kind);
+    CWindowHarness::SetLanguage(language);
+    ButtonWindow fixture(kind);
+    QVERIFY(fixture.label);
+    QVERIFY(CWindowHarness::ShowAndWait(&fixture.window));
+
+    const int lineSpacing = fixture.label->fontMetrics().lineSpacing();
+    QVERIFY2(fixture.label->height() >= 3 * lineSpacing,
+             qPrintable(QString::number(fixture.label->height())));
+    // Only the button's own text is the label's; the check box keeps none of its own.
+    QCOMPARE(fixture.button->text(), kind == "check box" ? QString() : ReasonText());
+
+    // The room before the label holds only the indicator, within the first line.
+    const QImage image = fixture.button->grab().toImage();
+    const int room = fixture.button->width() - fixture.label->width();
+    const bool rtl = language == "Arabic";
+    const QList<int> rows = InkRows(image, fixture.window.palette().color(QPalette::Window),
+                                    rtl ? image.width() - room : 0, rtl ? image.width() : room);
+    QVERIFY(!rows.isEmpty());
+    QVERIFY2(rows.last() <= lineSpacing + 2, qPrintable(QString::number(rows.last())));
+    CWindowHarness::Grab(&fixture.window, kind == "check box" ? "check_box" : "radio_button");
+}
+
+void TestCheckBoxes::clickOnTheThirdLineToggles_data()
+{
+    AddKindRows();
+}
+
+void TestCheckBoxes::clickOnTheThirdLineToggles()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, kind);
+    CWindowHarness::SetLanguage(language);
+    ButtonWindow fixture(kind);
+    QVERIFY(CWindowHarness::ShowAndWait(&fixture.window));
+    QSignalSpy toggled(fixture.button, &QAbstractButton::toggled);
+
+    const int lineSpacing = fixture.label->fontMetrics().lineSpacing();
+    const QPoint thirdLine(fixture.label->width() / 2, 2 * lineSpacing + lineSpacing / 2);
+    QTest::mouseClick(fixture.button, Qt::LeftButton, {},
+                      fixture.label->mapTo(fixture.button, thirdLine));
+
+    QCOMPARE(toggled.count(), 1);
+    QVERIFY(fixture.button->isChecked());
+    CWindowHarness::Grab(&fixture.window,
+                         kind == "check box" ? "check_box_checked" : "radio_button_checked");
+}
+
+void TestCheckBoxes::checkBoxLabelTakesTheCheckBoxColour()
+{
+    CWindowHarness::SetLanguage("English");
+    ButtonWindow fixture("check box");
+    fixture.window.setStyleSheet("QCheckBox { color: #8a2be2; }");
+    QVERIFY(CWindowHarness::ShowAndWait(&fixture.window));
+
+    QTRY_COMPARE_WITH_TIMEOUT(fixture.label->palette().color(QPalette::WindowText),
+                              QColor("#8a2be2"), 2000);
+    QCOMPARE(fixture.label->objectName(), QString("label_checkBox_content"));
+    CWindowHarness::Grab(&fixture.window, "check_box_coloured");
+}
+
+KX_WINDOW_TEST_MAIN(TestCheckBoxes)
+#include "tst_checkboxes.moc"
