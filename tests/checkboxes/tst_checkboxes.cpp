@@ -1,10 +1,13 @@
 #include "CCheckBox.h"
 #include "CRadioButton.h"
+#include "CSingleItem.h"
 #include "CWindowHarness.h"
 #include "LanguageManager.h"
 
 #include <QApplication>
+#include <QButtonGroup>
 #include <QLabel>
+#include <QRadioButton>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -48,6 +51,13 @@ struct ButtonWindow
     QLabel *label = nullptr;
 };
 
+void AddLanguageRows()
+{
+    QTest::addColumn<QString>("language");
+    QTest::newRow("English") << "English";
+    QTest::newRow("Arabic") << "Arabic";
+}
+
 void AddKindRows()
 {
     QTest::addColumn<QString>("language");
@@ -73,6 +83,41 @@ QList<int> InkRows(const QImage &image, const QColor &background, int left, int 
     return rows;
 }
 
+// The row's title, translated by the row's owner.
+QString Title()
+{
+    return LanguageManager::GetInstance()->IsRTL() ? QString::fromUtf8("البريد الإلكتروني")
+                                                   : QString("Email");
+}
+
+// The two e-mail rows of the change-of-e-mail dialog, grouped by their owner.
+struct EmailRows
+{
+    EmailRows(const QString &account, const QString &notification)
+    {
+        window.setLayoutDirection(LanguageManager::GetInstance()->GetLayoutDirection());
+        window.setStyleSheet("QLabel#label_single_item_info[emptyInfo=\"true\"] { color: #999999; }"
+                             "CSingleItem { border: 1px solid #dddddd; border-radius: 4px; }");
+        window.resize(340, 160);
+        auto *layout = new QVBoxLayout(&window);
+        for (const QString &info : {account, notification}) {
+            rows.append(new CSingleItem({Title(), info}, &window));
+            group.addButton(rows.last()->GetButton());
+            layout->addWidget(rows.last());
+        }
+        layout->addStretch();
+    }
+
+    QLabel *InfoLabel(int row) const
+    {
+        return rows.at(row)->findChild<QLabel *>("label_single_item_info");
+    }
+
+    QWidget window;
+    QButtonGroup group;
+    QList<CSingleItem *> rows;
+};
+
 } // namespace
 
 class TestCheckBoxes : public QObject
@@ -85,6 +130,10 @@ private slots:
     void clickOnTheThirdLineToggles_data();
     void clickOnTheThirdLineToggles();
     void checkBoxLabelTakesTheCheckBoxColour();
+    void rowShowsTrimmedInfoOrNotSet_data();
+    void rowShowsTrimmedInfoOrNotSet();
+    void rowsAreChosenByTheirButtons_data();
+    void rowsAreChosenByTheirButtons();
 };
 
 void TestCheckBoxes::indicatorSitsBesideTheFirstLine_data()
@@ -154,6 +203,72 @@ void TestCheckBoxes::checkBoxLabelTakesTheCheckBoxColour()
                               QColor("#8a2be2"), 2000);
     QCOMPARE(fixture.label->objectName(), QString("label_checkBox_content"));
     CWindowHarness::Grab(&fixture.window, "check_box_coloured");
+}
+
+void TestCheckBoxes::rowShowsTrimmedInfoOrNotSet_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("info");
+    QTest::addColumn<QString>("shown"); // empty: the translation of "Not set"
+    QTest::addColumn<QString>("notSet");
+
+    const QList<QPair<const char *, QString>> languages {{"English", "Not set"},
+                                                         {"Arabic", QString::fromUtf8("غير محدد")}};
+    for (const auto &language : languages) {
+        const char *name = language.first;
+        QTest::addRow("%s, address", name) << name << "member@example.com"
+                                           << "member@example.com" << language.second;
+        QTest::addRow("%s, address in blanks", name) << name << " \tmember@example.com  "
+                                                     << "member@example.com" << language.second;
+        QTest::addRow("%s, blanks only", name) << name << "  \t " << QString() << language.second;
+        QTest::addRow("%s, empty", name) << name << QString() << QString() << language.second;
+    }
+}
+
+void TestCheckBoxes::rowShowsTrimmedInfoOrNotSet()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, info);
+    QFETCH(QString, shown);
+    QFETCH(QString, notSet);
+
+    CWindowHarness::SetLanguage(language);
+    CSingleItem item({"Notification Email", info}, nullptr);
+    auto *label = item.findChild<QLabel *>("label_single_item_info");
+    QVERIFY(label);
+    QCOMPARE(label->text(), shown.isEmpty() ? notSet : shown);
+    QCOMPARE(label->property("emptyInfo").toBool(), shown.isEmpty());
+    QCOMPARE(item.GetContent(), shown);
+    QCOMPARE(item.findChild<QLabel *>("label_single_item_tip")->text(),
+             QString("Notification Email"));
+}
+
+void TestCheckBoxes::rowsAreChosenByTheirButtons_data()
+{
+    AddLanguageRows();
+}
+
+void TestCheckBoxes::rowsAreChosenByTheirButtons()
+{
+    QFETCH(QString, language);
+    CWindowHarness::SetLanguage(language);
+    EmailRows fixture("member@example.com", "  ");
+    fixture.rows.first()->SetSelected(true);
+    QVERIFY(CWindowHarness::ShowAndWait(&fixture.window));
+    CWindowHarness::Grab(&fixture.window, "email_rows_first");
+
+    // The button stands at the trailing end of its row, centred on it.
+    QRadioButton *second = fixture.rows.at(1)->GetButton();
+    QCOMPARE(second->objectName(), QString("button_single_item_select"));
+    const bool rtl = language == "Arabic";
+    QVERIFY(rtl ? second->x() < fixture.InfoLabel(1)->x()
+                : second->x() > fixture.InfoLabel(1)->x());
+    QVERIFY(qAbs(second->geometry().center().y() - fixture.rows.at(1)->height() / 2) <= 1);
+
+    QTest::mouseClick(second, Qt::LeftButton, {}, second->rect().center());
+    QVERIFY(second->isChecked());
+    QVERIFY(!fixture.rows.first()->GetButton()->isChecked());
+    CWindowHarness::Grab(&fixture.window, "email_rows_second");
 }
 
 KX_WINDOW_TEST_MAIN(TestCheckBoxes)
