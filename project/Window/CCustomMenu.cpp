@@ -92,12 +92,22 @@ void CCustomMenu::mouseReleaseEvent(QMouseEvent *event)
 
 void CCustomMenu::mouseMoveEvent(QMouseEvent *event)
 {
-    const int id = ItemAt(event->localPos());
-    if (id != m_hoverId) {
-        m_hoverId = id;
-        update();
-    }
+    SetHoverId(ItemAt(event->localPos()));
     QDialog::mouseMoveEvent(event);
+}
+
+void CCustomMenu::leaveEvent(QEvent *event)
+{
+    SetHoverId(-1);
+    QDialog::leaveEvent(event);
+}
+
+void CCustomMenu::SetHoverId(int id)
+{
+    if (id == m_hoverId)
+        return;
+    m_hoverId = id;
+    update();
 }
 
 // The pointer triangle above the leading end of the rounded panel.

@@ -33,8 +33,11 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    // A pointer that leaves straight from a row sends no move over a row-free place.
+    void leaveEvent(QEvent *event) override;
 
 private:
+    void SetHoverId(int id);
     struct STMenuItem
     {
         QString text;

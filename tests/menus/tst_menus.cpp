@@ -183,6 +183,13 @@ void TestMenus::hoverRowFollowsThePointer()
     // Above the rows, on the panel: no row is highlighted.
     QTest::mouseMove(menu, QPoint(100, 18));
     QTRY_COMPARE_WITH_TIMEOUT(rowColours(), (QList<QColor> {kBackground, kBackground}), 2000);
+
+    // Straight from a row out of the menu, with no move over its margin: the highlight goes too,
+    // or the owner shows it again on a row the pointer left long ago.
+    QTest::mouseMove(menu, RowPoint(0));
+    QTRY_COMPARE_WITH_TIMEOUT(rowColours(), (QList<QColor> {kHover, kBackground}), 2000);
+    QTest::mouseMove(&fixture.window, menu->geometry().topLeft() + RowPoint(0) - QPoint(30, 0));
+    QTRY_COMPARE_WITH_TIMEOUT(rowColours(), (QList<QColor> {kBackground, kBackground}), 2000);
 }
 
 void TestMenus::releaseOverARowReportsItsId_data()
