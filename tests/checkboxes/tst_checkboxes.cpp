@@ -129,6 +129,7 @@ private slots:
     void indicatorSitsBesideTheFirstLine();
     void clickOnTheThirdLineToggles_data();
     void clickOnTheThirdLineToggles();
+    void checkBoxLabelTakesTheCheckBoxColour_data();
     void checkBoxLabelTakesTheCheckBoxColour();
     void rowShowsTrimmedInfoOrNotSet_data();
     void rowShowsTrimmedInfoOrNotSet();
@@ -192,9 +193,15 @@ void TestCheckBoxes::clickOnTheThirdLineToggles()
                          kind == "check box" ? "check_box_checked" : "radio_button_checked");
 }
 
+void TestCheckBoxes::checkBoxLabelTakesTheCheckBoxColour_data()
+{
+    AddLanguageRows();
+}
+
 void TestCheckBoxes::checkBoxLabelTakesTheCheckBoxColour()
 {
-    CWindowHarness::SetLanguage("English");
+    QFETCH(QString, language);
+    CWindowHarness::SetLanguage(language);
     ButtonWindow fixture("check box");
     fixture.window.setStyleSheet("QCheckBox { color: #8a2be2; }");
     QVERIFY(CWindowHarness::ShowAndWait(&fixture.window));

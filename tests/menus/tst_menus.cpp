@@ -73,6 +73,14 @@ struct AccountMenu
     CCustomMenu *menu = nullptr;
 };
 
+// The price options of a benefit card, named by the service in the interface language; the last.
+QAction *AddPriceOptions(QMenu *menu)
+{
+    const bool rtl = LanguageManager::GetInstance()->IsRTL();
+    menu->addAction(rtl ? QString::fromUtf8("شهر واحد") : QString("1 month  $9.99"));
+    return menu->addAction(rtl ? QString::fromUtf8("اثنا عشر شهرًا") : QString("12 months  $59.99"));
+}
+
 // Columns of a row that hold text: pixels far from the panel's colour.
 QPair<int, int> InkColumns(const QImage &image, int row)
 {
@@ -108,6 +116,7 @@ private slots:
     void pointerAndTextsMirrorInArabic();
     void popupMenuPaintsItsBackgroundColour_data();
     void popupMenuPaintsItsBackgroundColour();
+    void popupMenuItemTriggersOnClick_data();
     void popupMenuItemTriggersOnClick();
 };
 
@@ -290,10 +299,7 @@ void TestMenus::popupMenuPaintsItsBackgroundColour()
     auto *menu = new CCustomMenuEx(&card);
     menu->setStyleSheet(kPopupMenuStyle);
     menu->setMenuBackgroundColor(colour);
-    // Option names come from the service, in the interface language.
-    const bool rtl = LanguageManager::GetInstance()->IsRTL();
-    menu->addAction(rtl ? QString::fromUtf8("شهر واحد") : QString("1 month  $9.99"));
-    menu->addAction(rtl ? QString::fromUtf8("اثنا عشر شهرًا") : QString("12 months  $59.99"));
+    AddPriceOptions(menu);
     QCOMPARE(menu->windowFlags() & (Qt::Popup | Qt::FramelessWindowHint),
              Qt::Popup | Qt::FramelessWindowHint);
     menu->popup(card.mapToGlobal(QPoint(10, 10)));
@@ -308,16 +314,22 @@ void TestMenus::popupMenuPaintsItsBackgroundColour()
     menu->close();
 }
 
+void TestMenus::popupMenuItemTriggersOnClick_data()
+{
+    AddLanguageRows();
+}
+
 void TestMenus::popupMenuItemTriggersOnClick()
 {
-    CWindowHarness::SetLanguage("English");
+    QFETCH(QString, language);
+    CWindowHarness::SetLanguage(language);
     QWidget card;
+    card.setLayoutDirection(LanguageManager::GetInstance()->GetLayoutDirection());
     card.resize(240, 160);
     QVERIFY(CWindowHarness::ShowAndWait(&card));
     auto *menu = new CCustomMenuEx("Add More", &card);
     menu->setStyleSheet(kPopupMenuStyle);
-    menu->addAction("1 month  $9.99");
-    QAction *yearly = menu->addAction("12 months  $59.99");
+    QAction *yearly = AddPriceOptions(menu);
     QSignalSpy triggered(menu, &QMenu::triggered);
     menu->popup(card.mapToGlobal(QPoint(10, 10)));
     QVERIFY(QTest::qWaitForWindowExposed(menu));

@@ -80,6 +80,7 @@ private slots:
     void buttonsCloseTheBoxAndItsMask();
     void longMessageWrapsAndGrowsTheBox_data();
     void longMessageWrapsAndGrowsTheBox();
+    void boxWithoutParentShowsNoMask_data();
     void boxWithoutParentShowsNoMask();
     void maskGoesWithTheBox_data();
     void maskGoesWithTheBox();
@@ -179,9 +180,15 @@ void TestMessageBox::longMessageWrapsAndGrowsTheBox()
     delete longBox;
 }
 
+void TestMessageBox::boxWithoutParentShowsNoMask_data()
+{
+    AddLanguageRows();
+}
+
 void TestMessageBox::boxWithoutParentShowsNoMask()
 {
-    CWindowHarness::SetLanguage("English");
+    QFETCH(QString, language);
+    CWindowHarness::SetLanguage(language);
     QPointer<CUIMessageBox> box = new CUIMessageBox(ShortMessage(), nullptr);
     box->open();
     QVERIFY(QTest::qWaitForWindowExposed(box));
