@@ -1,8 +1,8 @@
 #include "CHardwareIdentity.h"
 #include "CHostBundle.h"
-#include "CTestFiles.h"
 #include "CPublicFunction.h"
 #include "CSystemFunction.h"
+#include "CTestFiles.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -52,6 +52,8 @@ private slots:
     void brandThatLeavesItsFolderIsRefused();
     void randomStringHasLengthAndAlphabet();
     void localGuidPrefersDataFlagOverGuid();
+    void dataFlagIsTheWholeText_data();
+    void dataFlagIsTheWholeText();
     void savedGuidReadsBackFromTheProductsFile();
     void fallbackProductNameServesWhenTheOwnFileIsMissing();
     void preferencesNamesThatLeaveTheFolderAreRefused();
@@ -212,6 +214,29 @@ void TestIdentifiers::localGuidPrefersDataFlagOverGuid()
     QCOMPARE(CPublicFunction::GetLocalGuid("Orvanta", "Studio", false, QString()),
              QString("flag, with comma"));
     QFile::remove(path);
+}
+
+void TestIdentifiers::dataFlagIsTheWholeText_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("comma") << QByteArray("DataFlag=a,b\nguid=g-1\n") << "a,b";
+    QTest::newRow("semicolon") << QByteArray("DataFlag=a;b\n") << "a;b";
+    QTest::newRow("quoted") << QByteArray("[General]\nDataFlag=\" a,b \"\n") << " a,b ";
+    QTest::newRow("other group") << QByteArray("[Other]\nDataFlag=x\n[General]\nguid=g,2\n")
+                                 << "g,2";
+}
+
+void TestIdentifiers::dataFlagIsTheWholeText()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, expected);
+    const QString path = getRegisterPath("Orvanta", "Flagged", false, QString());
+    QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+    QFile written(path);
+    QVERIFY(written.open(QIODevice::WriteOnly) && written.write(file) == file.size());
+    written.close();
+    QCOMPARE(CPublicFunction::GetLocalGuid("Orvanta", "Flagged", false, QString()), expected);
 }
 
 void TestIdentifiers::savedGuidReadsBackFromTheProductsFile()

@@ -9,18 +9,19 @@
 #include "CPathConfig.h"
 #include "CPublicFunction.h"
 
-#include <QCoreApplication>
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QProcess>
 #include <QtTest>
 
 Q_DECLARE_METATYPE(ENThirdLoginType)
@@ -228,6 +229,7 @@ private slots:
     void memberStateFollowsTheResult();
     void guestDetailIsScrambledIndentedJson();
     void guestDetailThatCannotBeWrittenIsSkipped();
+    void guestDetailOfABrandThatLeavesItsFolderIsRefused();
     void guestUuidIsPublished();
     void quickSignInIdIsKeptUntilCleared_data();
     void quickSignInIdIsKeptUntilCleared();
@@ -478,6 +480,20 @@ void TestMemberCache::guestDetailThatCannotBeWrittenIsSkipped()
     QCOMPARE(m_cache->m_strGuestID, QString("guest-43"));
     QVERIFY(QFileInfo(path).isDir());
     QVERIFY(QDir(path).removeRecursively());
+}
+
+void TestMemberCache::guestDetailOfABrandThatLeavesItsFolderIsRefused()
+{
+    const QString escaped
+        = QDir::cleanPath(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
+                          + "/../ProductData/../../../X");
+    m_cache->m_strBrand = "../../../X";
+
+    m_cache->UpdateGuestInfo({"guest-44", "uuid-44"});
+
+    m_cache->m_strBrand = kBrand;
+    QCOMPARE(m_cache->m_strGuestID, QString("guest-44"));
+    QVERIFY2(!QFileInfo::exists(escaped), qPrintable(escaped));
 }
 
 void TestMemberCache::guestUuidIsPublished()
