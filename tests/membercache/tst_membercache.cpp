@@ -227,6 +227,7 @@ private slots:
     void hostQuittingDuringTheIpLookupExits();
     void memberStateFollowsTheResult_data();
     void memberStateFollowsTheResult();
+    void memberInfoResultQueuedBehindAnotherIsHandledAfterIt();
     void guestDetailIsScrambledIndentedJson();
     void guestDetailThatCannotBeWrittenIsSkipped();
     void guestDetailOfABrandThatLeavesItsFolderIsRefused();
@@ -449,6 +450,37 @@ void TestMemberCache::memberStateFollowsTheResult()
     }
     if (effect != SignedOut)
         QCOMPARE(StoredTokenFor(dataFile), storedToken ? kStoredToken : QString());
+    CParseMemberInfo::RemoveMemberData();
+}
+
+void TestMemberCache::memberInfoResultQueuedBehindAnotherIsHandledAfterIt()
+{
+    // The 200 reads the token back from the Secret Service; the 401 waits its turn behind it.
+    StoreMember(true);
+    const QByteArray dataFile = CTestFiles::ReadAll(CPathConfig::GetInfoPath());
+    m_cache->m_nMemberState = 2;
+    m_cache->m_nLastMemberState = 2;
+    QObject context;
+    bool signOutHandled = false;
+    QMetaObject::invokeMethod(
+        &context,
+        [this, &signOutHandled] {
+            m_cache->SlotMemberInfoResult(401);
+            signOutHandled = true;
+        },
+        Qt::QueuedConnection);
+
+    QVERIFY(m_cache->SlotMemberInfoResult(200));
+    QVERIFY(!signOutHandled);
+    QCOMPARE(m_cache->m_nMemberState, 1);
+    QCOMPARE(m_cache->m_stMemberInfo.token, kStoredToken);
+
+    QTRY_VERIFY(signOutHandled);
+    QCOMPARE(m_cache->m_nMemberState, 0);
+    QVERIFY(m_cache->m_stMemberInfo.token.isEmpty());
+    QCOMPARE(Property("member_token"), QVariant(QString()));
+    QVERIFY(!QFile::exists(CPathConfig::GetInfoPath()));
+    QCOMPARE(StoredTokenFor(dataFile), QString());
     CParseMemberInfo::RemoveMemberData();
 }
 
