@@ -3,7 +3,7 @@
 #include "CAtomicFile.h"
 #include "CExecutablePath.h"
 #include "CFileTimes.h"
-#include "CIniReader.h"
+#include "CIniFile.h"
 #include "CUrlOpener.h"
 #include "KXLog.h"
 #include "KXMemberLogging.h"
@@ -164,7 +164,7 @@ bool CPublicFunction::RecordUninstallData(const STUninstallData &data)
 bool CPublicFunction::GetRequestHeader(const QString &strAppPath, QMap<QString, QString> &headers)
 {
     const QString path = strAppPath + "../Resources/Member/testEx.ini";
-    headers.insert(CIniReader::ReadGroup(path, "RequestHeader"));
+    headers.insert(CIniFile::ReadGroup(path, "RequestHeader"));
     return !headers.isEmpty();
 }
 

@@ -1,7 +1,7 @@
 #include "CPublicFunction.h"
 
 #include "CAtomicFile.h"
-#include "CIniReader.h"
+#include "CIniFile.h"
 #include "CSystemFunction.h"
 
 #include <QDir>
@@ -9,7 +9,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRandomGenerator>
-#include <QSettings>
 #include <QStandardPaths>
 
 namespace {
@@ -111,8 +110,8 @@ QString CPublicFunction::GetLocalGuid(const QString &strBrand, const QString &st
         = getRegisterPath(strBrand, strProductName, bReserved, strFallbackProductName);
     if (path.isEmpty())
         return QString();
-    // The native settings format is an INI file here; its values are read as written.
-    const QMap<QString, QString> values = CIniReader::ReadGroup(path, "General");
+    // The native settings format is an INI file here, read and written line by line.
+    const QMap<QString, QString> values = CIniFile::ReadGroup(path, "General");
     return values.contains("DataFlag") ? values.value("DataFlag") : values.value("guid");
 }
 
@@ -124,6 +123,5 @@ void CPublicFunction::SaveLocalGuid(const QString &strGuid, const QString &strBr
         = getRegisterPath(strBrand, strProductName, bReserved, strFallbackProductName);
     if (path.isEmpty())
         return;
-    QSettings settings(path, QSettings::NativeFormat);
-    settings.setValue("guid", strGuid);
+    CIniFile::WriteValue(path, "General", "guid", strGuid);
 }

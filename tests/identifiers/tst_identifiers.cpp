@@ -55,6 +55,7 @@ private slots:
     void dataFlagIsTheWholeText_data();
     void dataFlagIsTheWholeText();
     void savedGuidReadsBackFromTheProductsFile();
+    void savedGuidKeepsTheOtherLinesAsWritten();
     void fallbackProductNameServesWhenTheOwnFileIsMissing();
     void preferencesNamesThatLeaveTheFolderAreRefused();
 };
@@ -233,9 +234,7 @@ void TestIdentifiers::dataFlagIsTheWholeText()
     QFETCH(QString, expected);
     const QString path = getRegisterPath("Orvanta", "Flagged", false, QString());
     QVERIFY(QDir().mkpath(QFileInfo(path).path()));
-    QFile written(path);
-    QVERIFY(written.open(QIODevice::WriteOnly) && written.write(file) == file.size());
-    written.close();
+    QVERIFY(CTestFiles::WriteAll(path, file));
     QCOMPARE(CPublicFunction::GetLocalGuid("Orvanta", "Flagged", false, QString()), expected);
 }
 
@@ -246,6 +245,21 @@ void TestIdentifiers::savedGuidReadsBackFromTheProductsFile()
     const QString path = QDir::homePath() + "/Library/Preferences/com.Orvanta.Editor.config.plist";
     QVERIFY(checkRegisterPathExists(path));
     QCOMPARE(CPublicFunction::GetLocalGuid("Orvanta", "Editor", false, QString()), QString("g-42"));
+}
+
+void TestIdentifiers::savedGuidKeepsTheOtherLinesAsWritten()
+{
+    const QString path = getRegisterPath("Orvanta", "Kept", false, QString());
+    QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+    QVERIFY(CTestFiles::WriteAll(path, "; the host's\nDataFlag=a,b;c\n[Other]\nx = 1, 2\n"));
+
+    CPublicFunction::SaveLocalGuid("old", "Orvanta", "Kept", false, QString());
+    CPublicFunction::SaveLocalGuid(" g 1 ", "Orvanta", "Kept", false, QString());
+    CPublicFunction::SaveLocalGuid("line\nbreak", "Orvanta", "Kept", false, QString());
+
+    QCOMPARE(CTestFiles::ReadAll(path),
+             QByteArray("; the host's\nDataFlag=a,b;c\nguid=\" g 1 \"\n[Other]\nx = 1, 2\n"));
+    QCOMPARE(CPublicFunction::GetLocalGuid("Orvanta", "Kept", false, QString()), QString("a,b;c"));
 }
 
 void TestIdentifiers::fallbackProductNameServesWhenTheOwnFileIsMissing()
