@@ -7,6 +7,7 @@
 #include "CHostBundle.h"
 #include "CHttpPostRequest.h"
 #include "CMemberHandler.h"
+#include "CMemberKeys.h"
 #include "CParseMemberInfo.h"
 #include "CPathConfig.h"
 #include "CPublicFunction.h"
@@ -53,6 +54,14 @@ CMemberHandler &Handler()
 CommonResponseData ResultOf(const QSignalSpy &spy, int row = 0)
 {
     return spy.at(row).at(0).value<CommonResponseData>();
+}
+
+// The code of a result signal, whether it carries a result record or a plain code first.
+int CodeOf(const QVariant &first)
+{
+    return first.userType() == qMetaTypeId<CommonResponseData>()
+        ? first.value<CommonResponseData>().code
+        : first.toInt();
 }
 
 STMemberInfo StoredMember()
@@ -129,6 +138,10 @@ private slots:
     void storedTokenSignsInSilently();
     void expiredTokenSignsTheMemberOut();
     void missingAnswerMembersGiveTheirDefaults();
+    void providerListKeepsEmptyNames_data();
+    void providerListKeepsEmptyNames();
+    void passwordsWithoutTheSaltAreNotSent_data();
+    void passwordsWithoutTheSaltAreNotSent();
     void requestObjectCallbacksReleaseEachObjectOnce_data();
     void requestObjectCallbacksReleaseEachObjectOnce();
     void heldBackRequestsAreReleased();
@@ -462,6 +475,84 @@ void TestHandler::missingAnswerMembersGiveTheirDefaults()
     const QJsonObject code = BodiesOf("/send-sms-code").value(0);
     QCOMPARE(code.value("type").toString(), QString("11"));
     QCOMPARE(code.value("pid").toString(), QString("7"));
+}
+
+void TestHandler::providerListKeepsEmptyNames_data()
+{
+    QTest::addColumn<QJsonObject>("data");
+    QTest::addColumn<QStringList>("providers");
+    QTest::newRow("one empty name")
+        << QJsonObject {{"provider", QJsonArray {""}}} << QStringList {QString()};
+    QTest::newRow("two empty names")
+        << QJsonObject {{"provider", QJsonArray {"", ""}}} << QStringList {QString(), QString()};
+    QTest::newRow("no providers") << QJsonObject() << QStringList();
+}
+
+// Only a missing "provider" gives no list: an empty text is one empty name.
+void TestHandler::providerListKeepsEmptyNames()
+{
+    QFETCH(QJsonObject, data);
+    QFETCH(QStringList, providers);
+    Service().SetReply("/check-auth", STScriptedReply::Json(200, "success", data));
+    QSignalSpy results(&Handler(), &CMemberHandler::SignalCheckThirdPartyAuthResult);
+    Handler().CheckThirdPartyAuth("auth-1");
+    QVERIFY(results.wait(20000));
+    QCOMPARE(ResultOf(results).code, 200);
+    QCOMPARE(results.at(0).at(1).toStringList(), providers);
+}
+
+void TestHandler::passwordsWithoutTheSaltAreNotSent_data()
+{
+    QTest::addColumn<RequestCall>("call");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QByteArray>("signal");
+
+    const QByteArray reset = SIGNAL(SignalResetPasswordResult(CommonResponseData));
+    QTest::newRow("set password") << RequestCall([](CMemberHandler &h) {
+        h.ResetPassword(QString(), "new-secret", 2);
+    }) << "/reset-password" << reset;
+    QTest::newRow("change password")
+        << RequestCall([](CMemberHandler &h) { h.ResetPassword("old-secret", "new-secret", 1); })
+        << "/reset-password" << reset;
+    QTest::newRow("sign-up") << RequestCall([](CMemberHandler &h) {
+        h.CreateAccount("cy@kxmember.test", "new-secret", "Cy", "Lind", QString());
+    }) << "/register" << QByteArray(SIGNAL(SignalCreateResult(int, QString)));
+}
+
+// With the brand switch on, a password without its salt would not be the account's: nothing
+// goes out, and the request reports 199 after the call, as every outcome does.
+void TestHandler::passwordsWithoutTheSaltAreNotSent()
+{
+    QFETCH(RequestCall, call);
+    QFETCH(QString, path);
+    QFETCH(QByteArray, signal);
+    const QString keysFile = CHostBundle::MemberResources() + "conf/keys.ini";
+    const QByteArray keys = CTestFiles::ReadAll(keysFile);
+    QVERIFY(keys.contains("PasswordSalt="));
+    QByteArray withoutSalt = keys;
+    withoutSalt.replace("PasswordSalt=", "UnusedSalt=");
+    QVERIFY(CHostBundle::WriteResource("conf/keys.ini", withoutSalt));
+    CMemberKeys::Reset();
+    Cache().m_bPZBrand = true;
+    Cache().m_stMemberInfo.token = "tok-1";
+    QSignalSpy results(&Handler(), signal.constData());
+
+    call(Handler());
+    const int atReturn = results.count();
+    const bool answered = results.wait(5000);
+    // A request sent after it must reach the service, so none was sent before it.
+    Handler().SendSMSCode("5550100", 11);
+    const bool probeArrived = Service().WaitForRequests(1);
+
+    QVERIFY(CHostBundle::WriteResource("conf/keys.ini", keys));
+    CMemberKeys::Reset();
+    QCOMPARE(atReturn, 0);
+    QVERIFY(answered);
+    QCOMPARE(results.count(), 1);
+    QCOMPARE(CodeOf(results.at(0).at(0)), 199);
+    QVERIFY(probeArrived);
+    QCOMPARE(BodiesOf(path).size(), 0);
+    QVERIFY(!QFile::exists(CPathConfig::GetInfoPath()));
 }
 
 void TestHandler::requestObjectCallbacksReleaseEachObjectOnce_data()
