@@ -29,6 +29,9 @@
 Q_DECLARE_METATYPE(ENUrlType)
 using RequestCall = std::function<void(CMemberHandler &)>;
 Q_DECLARE_METATYPE(RequestCall)
+// The members a body must hold besides the envelope and the signature, read once it was sent.
+using ExpectedMembers = std::function<QJsonObject()>;
+Q_DECLARE_METATYPE(ExpectedMembers)
 
 namespace {
 
@@ -142,6 +145,8 @@ private slots:
     void providerListKeepsEmptyNames();
     void passwordsWithoutTheSaltAreNotSent_data();
     void passwordsWithoutTheSaltAreNotSent();
+    void recordProviderAndActivityBodiesHoldTheirKeys_data();
+    void recordProviderAndActivityBodiesHoldTheirKeys();
     void requestObjectCallbacksReleaseEachObjectOnce_data();
     void requestObjectCallbacksReleaseEachObjectOnce();
     void heldBackRequestsAreReleased();
@@ -553,6 +558,119 @@ void TestHandler::passwordsWithoutTheSaltAreNotSent()
     QVERIFY(probeArrived);
     QCOMPARE(BodiesOf(path).size(), 0);
     QVERIFY(!QFile::exists(CPathConfig::GetInfoPath()));
+}
+
+void TestHandler::recordProviderAndActivityBodiesHoldTheirKeys_data()
+{
+    QTest::addColumn<RequestCall>("call");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("isSigned");
+    QTest::addColumn<ExpectedMembers>("members");
+
+    const auto fixed
+        = [](const QJsonObject &members) { return ExpectedMembers([members] { return members; }); };
+    const QJsonObject computer {{"information_sources", "7"},
+                                {"equipment_code", "PC-1"},
+                                {"ip", QString()},
+                                {"lang", "English"}};
+    QJsonObject signIn = computer;
+    signIn.insert("software_code", "guest-1");
+    signIn.insert("from_language", "English");
+    const QJsonObject member {{"information_sources", "7"}, {"token", "tok-1"}};
+    const auto withMember = [member](QJsonObject members) {
+        for (auto value = member.begin(); value != member.end(); ++value)
+            members.insert(value.key(), value.value());
+        return members;
+    };
+
+    QTest::newRow("run times") << RequestCall([](CMemberHandler &h) { h.RecordDateTime(); })
+                               << "/record-time" << false << ExpectedMembers([] {
+                                      return QJsonObject {
+                                          {"email", kEmail},
+                                          {"information_sources", "7"},
+                                          {"first_install", "2026-01-02 03:04:05"},
+                                          {"last_uninstall", QString()},
+                                          {"first_run", CPublicFunction::GetFirstRunDatetime()},
+                                          {"last_run", "2026-12-27 10:00:00"},
+                                          {"lang", "English"}};
+                                  });
+    QTest::newRow("guest report") << RequestCall([](CMemberHandler &h) {
+        h.RecordGuestInfo();
+    }) << "/report-data" << false << ExpectedMembers([] {
+        // The guest identifier is read or made by the report.
+        return QJsonObject {{"install_time", "2026-01-02 03:04:05"},
+                            {"uninstall_time", QString()},
+                            {"run_time", "2026-12-27 10:00:00"},
+                            {"software_code", Cache().m_strGuestUuid},
+                            {"information_sources", "7"}};
+    });
+    QTest::newRow("sign-in code check")
+        << RequestCall([](CMemberHandler &h) { h.CheckAccountForGuest("poll-1", "code-1"); })
+        << "/check-tourists-login" << false
+        << fixed({{"software_login_code", "code-1"},
+                  {"information_sources", "7"},
+                  {"lang", "English"}});
+    QJsonObject provider = signIn;
+    provider.insert("provider", "google");
+    provider.insert("software_login_code", "code-1");
+    provider.insert("invicode", QString());
+    QTest::newRow("provider sign-in address") << RequestCall([](CMemberHandler &h) {
+        h.GetThirdPartyAuthLoginInfo("auth-1", "google", "code-1", QString());
+    }) << "/auth-login" << false << fixed(provider);
+    QTest::newRow("enabled providers")
+        << RequestCall([](CMemberHandler &h) { h.CheckThirdPartyAuth("auth-1"); }) << "/check-auth"
+        << false << fixed(computer);
+    QTest::newRow("signed invite code")
+        << RequestCall([](CMemberHandler &h) {
+               h.CreateInvicode("spring", "https://www.kxmember.test/invite", true);
+           })
+        << "/gen-invite-code" << true
+        << fixed(withMember(
+               {{"activity_identifier", "spring"}, {"url", "https://www.kxmember.test/invite"}}));
+    QTest::newRow("unsigned invite code") << RequestCall([](CMemberHandler &h) {
+        h.CreateInvicode("spring", "https://www.kxmember.test/invite", false);
+    }) << "/gen-invite-code" << false
+                                          << fixed({{"information_sources", "7"},
+                                                    {"activity_identifier", "spring"},
+                                                    {"url", "https://www.kxmember.test/invite"}});
+    QTest::newRow("activity information")
+        << RequestCall([](CMemberHandler &h) { h.GetActivityInfo("spring"); })
+        << "/get-activity-info" << false
+        << fixed({{"information_sources", "7"}, {"activity_identifier", "spring"}});
+    QTest::newRow("activity of the member")
+        << RequestCall([](CMemberHandler &h) { h.GetActivityInfoForCurMember("INV-1"); })
+        << "/get-activity-data" << true << fixed(withMember({{"invite_code", "INV-1"}}));
+    QTest::newRow("reward") << RequestCall([](CMemberHandler &h) { h.ReceiveReward("INV-1"); })
+                            << "/receive-reward" << true
+                            << fixed(withMember({{"invite_code", "INV-1"}}));
+    QTest::newRow("mission report")
+        << RequestCall([](CMemberHandler &h) { h.ReportMission("INV-1"); })
+        << "/activity-report-data" << true << fixed(withMember({{"invite_code", "INV-1"}}));
+    QTest::newRow("activity status")
+        << RequestCall([](CMemberHandler &h) { h.GetActivityStatus("INV-1"); })
+        << "/get-activity-status" << false
+        << fixed({{"invite_code", "INV-1"}, {"information_sources", "7"}});
+}
+
+// Each body holds exactly the keys of its interface, with the values of the member cache.
+void TestHandler::recordProviderAndActivityBodiesHoldTheirKeys()
+{
+    QFETCH(RequestCall, call);
+    QFETCH(QString, path);
+    QFETCH(bool, isSigned);
+    QFETCH(ExpectedMembers, members);
+    Cache().m_stMemberInfo.email = kEmail;
+    Cache().m_stMemberInfo.token = "tok-1";
+    Cache().m_strInstallDate = "2026-01-02 03:04:05";
+    Cache().m_strLastRunTime = "2026-12-27 10:00:00";
+
+    call(Handler());
+    QVERIFY(Service().WaitForRequests(1));
+    const QJsonObject body = BodiesOf(path).value(0);
+    const QJsonObject expected = members();
+    QCOMPARE(body.keys(), CAccountService::BodyKeys(expected.keys(), isSigned));
+    for (auto member = expected.begin(); member != expected.end(); ++member)
+        QCOMPARE(body.value(member.key()).toString(), member.value().toString());
 }
 
 void TestHandler::requestObjectCallbacksReleaseEachObjectOnce_data()
