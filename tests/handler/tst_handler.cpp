@@ -545,9 +545,10 @@ void TestHandler::passwordsWithoutTheSaltAreNotSent()
     call(Handler());
     const int atReturn = results.count();
     const bool answered = results.wait(5000);
-    // A request sent after it must reach the service, so none was sent before it.
+    // A request sent after it reaches the service and is answered, so none was sent before it.
+    QSignalSpy probe(&Handler(), &CMemberHandler::SignalSendSMSCodeResult);
     Handler().SendSMSCode("5550100", 11);
-    const bool probeArrived = Service().WaitForRequests(1);
+    const bool probeAnswered = probe.wait(20000);
 
     QVERIFY(CHostBundle::WriteResource("conf/keys.ini", keys));
     CMemberKeys::Reset();
@@ -555,7 +556,7 @@ void TestHandler::passwordsWithoutTheSaltAreNotSent()
     QVERIFY(answered);
     QCOMPARE(results.count(), 1);
     QCOMPARE(CodeOf(results.at(0).at(0)), 199);
-    QVERIFY(probeArrived);
+    QVERIFY(probeAnswered);
     QCOMPARE(BodiesOf(path).size(), 0);
     QVERIFY(!QFile::exists(CPathConfig::GetInfoPath()));
 }
