@@ -32,9 +32,10 @@ struct STThreadState
     int abandonedJobs = 0;
 };
 
+// Never destroyed: a thread left running at exit may still lock it.
 STThreadState &State()
 {
-    static STThreadState state;
+    static STThreadState &state = *new STThreadState;
     return state;
 }
 
