@@ -21,7 +21,7 @@ constexpr int kLongTimeoutMs = 10000;
 // How long a test waits to see that no second outcome follows the first.
 constexpr int kSettleMs = 300;
 
-const QByteArray kExtraHeaders = "[RequestHeader]\nX-Channel=beta\nX-Greeting=Grüße\n";
+const QByteArray kExtraHeaders = "[RequestHeader]\nX-Channel=beta\nX-Greeting=Grüße\nX-A=a,b\n";
 
 QString LogText()
 {
@@ -162,6 +162,7 @@ void TestTransport::postCarriesCompactJsonAndTheHostHeaders()
     QCOMPARE(request.Header("Content-Type"), QByteArray("application/json"));
     QCOMPARE(request.Header("X-Channel"), QByteArray("beta"));
     QCOMPARE(request.Header("X-Greeting"), QByteArray("Grüße"));
+    QCOMPARE(request.Header("X-A"), QByteArray("a,b"));
     QVERIFY(request.Header("X-Late").isEmpty());
 }
 
