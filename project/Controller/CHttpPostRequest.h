@@ -28,6 +28,7 @@ public:
     ~CHttpPostRequest() override;
 
     // Block in a local event loop; false when the filter kept the request back or it timed out.
+    // An answer above the size cap counts as a failed request: true with an empty answer.
     bool StartRequestSync(const QUrl &url, const QJsonObject &body, QByteArray &answer,
                           const int &timeoutMs);
     bool StartGetRequestSync(const QUrl &url, const QJsonObject &body, QByteArray &answer,
