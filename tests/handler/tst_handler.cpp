@@ -41,8 +41,6 @@ const QString kAccountCentre = "https://account.kxmember.test/account-center/";
 const QString kForgotPassword = "https://account.kxmember.test/reset-password/";
 const QString kTerms = "https://www.kxmember.test/company/terms-conditions/";
 const QString kPrivacy = "https://www.kxmember.test/company/privacy-policy/";
-// Above the 20000 ms time-out and the margin after which a held-back request is released.
-constexpr int kHeldBackWaitMs = 30000;
 
 CCacheMemberData &Cache()
 {
@@ -149,7 +147,7 @@ private slots:
     void recordProviderAndActivityBodiesHoldTheirKeys();
     void requestObjectCallbacksReleaseEachObjectOnce_data();
     void requestObjectCallbacksReleaseEachObjectOnce();
-    void heldBackRequestsAreReleased();
+    void heldBackRequestsAreReleasedAtOnce();
     void pageAddresses_data();
     void pageAddresses();
     void pageWithoutLanguageCodeUsesEN();
@@ -745,7 +743,7 @@ void TestHandler::requestObjectCallbacksReleaseEachObjectOnce()
     QCOMPARE(ChildrenOfType<CConnectBaseRequest>(&Handler()), 0);
 }
 
-void TestHandler::heldBackRequestsAreReleased()
+void TestHandler::heldBackRequestsAreReleasedAtOnce()
 {
     // Slow answers, so the equal second request finds the first in flight.
     Service().SetReply("/send-code", STScriptedReply::Json(200, "success").Delayed(1000));
@@ -762,14 +760,18 @@ void TestHandler::heldBackRequestsAreReleased()
         Handler().SendEmail(kEmail, 11);
         Handler().RecordGuestInfo();
     }
+    // The second of each goes before any answer has come.
+    QTRY_COMPARE(ChildrenOfType<CConnectBaseRequest>(&Handler()), 1);
+    QTRY_COMPARE(ChildrenOfType<CHttpPostRequest>(client), 1);
+    QCOMPARE(watcher.Added(), 2);
+    QCOMPARE(codes.count() + guests.count(), 0);
+
     QTRY_COMPARE(codes.count(), 1);
     QTRY_COMPARE(guests.count(), 1);
     QCOMPARE(guests.at(0), QVariantList({200, QString("g-9")}));
     QCOMPARE(BodiesOf("/send-code").size(), 1);
     QCOMPARE(BodiesOf("/report-data").size(), 1);
-
-    QTRY_VERIFY_WITH_TIMEOUT(ChildrenOfType<CHttpPostRequest>(client) == 0, kHeldBackWaitMs);
-    QTRY_COMPARE(watcher.Added(), 2);
+    QTRY_COMPARE(ChildrenOfType<CHttpPostRequest>(client), 0);
     QTRY_VERIFY(watcher.AllReleasedOnce());
     QCOMPARE(codes.count(), 1);
     QCOMPARE(guests.count(), 1);

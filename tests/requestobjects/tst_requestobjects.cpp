@@ -30,8 +30,8 @@ namespace {
 
 const QString kEmail = "ann@kxmember.test";
 const QString kSalt = "Qw3nRbK7xTz2LcVa9M";
-// The time-out, and the time a held-back request waits beyond it.
-const int kTimedOutMs = 20000 + CConnectBaseRequest::kHeldBackMarginMs;
+// Above the requests' 20000 ms time-out.
+constexpr int kTimedOutMs = 25000;
 
 QString Data(const ConnectResponseInfo &info, const std::string &key)
 {
@@ -117,7 +117,7 @@ private slots:
     void bindAccountSendsOnlyGivenFieldsAndTheEncodedPassword();
     void getQuestionStoresTheReasonsThroughItsParseCallback();
     void stopCancelsARunningRequestWith501();
-    void withheldReplyTimesOutWith500AndHeldBackDuplicateIsReleased();
+    void withheldReplyTimesOutWith500AndHeldBackDuplicateIsReleasedAtOnce();
     void requestThatCannotBeCompletedIsNotSentAndAnswers199_data();
     void requestThatCannotBeCompletedIsNotSentAndAnswers199();
 
@@ -405,8 +405,8 @@ void TestRequestObjects::stopCancelsARunningRequestWith501()
 }
 
 // The one slow case: the service keeps its answer to the first request, the transport's filter
-// keeps the equal second one back, so only the first ever has an outcome.
-void TestRequestObjects::withheldReplyTimesOutWith500AndHeldBackDuplicateIsReleased()
+// keeps the equal second one back, which goes at once, without an outcome of its own.
+void TestRequestObjects::withheldReplyTimesOutWith500AndHeldBackDuplicateIsReleasedAtOnce()
 {
     m_service->Service().SetReply("/check-state", STScriptedReply::Withheld());
     auto *sent = new CCheckScanStateRequest("qr-page", "S1", m_handler.get());
@@ -417,14 +417,15 @@ void TestRequestObjects::withheldReplyTimesOutWith500AndHeldBackDuplicateIsRelea
     sent->Request({});
     heldBack->Request({});
 
+    QTRY_VERIFY(heldBackPointer.isNull());
+    QCOMPARE(heldBackDestroyed.count(), 1);
+    QVERIFY(!sentPointer.isNull());
+    QVERIFY(m_handler->m_results.isEmpty());
+
     QTRY_VERIFY_WITH_TIMEOUT(sentPointer.isNull(), kTimedOutMs);
     QCOMPARE(m_handler->m_results.size(), 1);
     QCOMPARE(OnlyResult().info.code, int(RequestTimedOut));
     QVERIFY(OnlyResult().info.data.empty());
-
-    QTRY_VERIFY_WITH_TIMEOUT(heldBackPointer.isNull(), kTimedOutMs);
-    QCOMPARE(heldBackDestroyed.count(), 1);
-    QCOMPARE(m_handler->m_results.size(), 1);
     QCOMPARE(m_service->Service().RequestCount(), 1);
 }
 
