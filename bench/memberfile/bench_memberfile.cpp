@@ -2,11 +2,11 @@
 // QDomDocument parse and serialisation of the same XML.
 
 #include "BenchConditions.h"
-#include "BenchMember.h"
 #include "BenchSampling.h"
 #include "CBenchReport.h"
 #include "CCredentialStore.h"
 #include "CFileScrambler.h"
+#include "CMemberSamples.h"
 #include "CParseMemberInfo.h"
 #include "CPathConfig.h"
 
@@ -67,7 +67,7 @@ int main(int argc, char **argv)
                                       CPathConfig::GetNonTokenInfoPath());
 
     const QString storeCondition = CredentialStoreCondition();
-    const STMemberInfo member = MemberWithBenefits(kBenefits);
+    const STMemberInfo member = CMemberSamples::MemberWithBenefits(kBenefits);
     if (!Save(member) || !LoadsBack(member)) {
         std::fprintf(stderr, "the member did not save and load back whole\n");
         return 1;

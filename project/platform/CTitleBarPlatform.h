@@ -95,7 +95,6 @@ public:
         unsigned long long styleMask = 0xF;
         bool buttonEnabled[3] = {true, true, true};
         STFixPlan lastFix;
-        QVector<double> accessoryHeights;
         QVector<STConstraint> constraints;
     };
     static QVector<STCall> RecordedCalls(unsigned long long view);

@@ -41,7 +41,6 @@ void fixTitleBar(unsigned long long view, int topOffset, Qt::LayoutDirection dir
     CTitleBarPlatform::STWindowState &window = Window(__func__, view, topOffset, direction, true);
     window.lastFix = CTitleBarPlatform::PlanFixTitleBar(kSuperviewHeight, topOffset, direction);
     window.styleMask = CTitleBarPlatform::FixedStyleMask(window.styleMask);
-    window.accessoryHeights.append(window.lastFix.accessoryHeight);
     window.constraints += window.lastFix.constraints;
 }
 

@@ -1,20 +1,50 @@
 #include "CHostBundle.h"
 #include "CPathConfig.h"
 
+#include <QFile>
 #include <QImage>
 #include <QImageReader>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QtTest>
 
-// The images the library ships, read from the bundle as the widgets read them.
+namespace {
+
+QByteArray ReadAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+// The images the library ships, read from the bundle as the widgets read them, and drawn again by
+// the script that drew them.
 class TestImages : public QObject
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { CHostBundle::Init(); }
+    void initTestCase();
     void shippedImageReadsFromBundle_data();
     void shippedImageReadsFromBundle();
+    void shippedImageIsTheScriptsDrawing_data() { shippedImageReadsFromBundle_data(); }
+    void shippedImageIsTheScriptsDrawing();
+
+private:
+    QTemporaryDir m_drawn;
 };
+
+void TestImages::initTestCase()
+{
+    CHostBundle::Init();
+    QVERIFY(m_drawn.isValid());
+    QProcess script;
+    script.start("python3", {KX_DRAW_IMAGES_SCRIPT, m_drawn.path()});
+    QVERIFY(script.waitForFinished(60000));
+    QVERIFY2(script.exitStatus() == QProcess::NormalExit && script.exitCode() == 0,
+             script.readAllStandardError().constData());
+}
 
 void TestImages::shippedImageReadsFromBundle_data()
 {
@@ -47,6 +77,15 @@ void TestImages::shippedImageReadsFromBundle()
     }
     QCOMPARE(frames, reader.imageCount());
     QVERIFY(animated ? frames > 1 : frames == 1);
+}
+
+void TestImages::shippedImageIsTheScriptsDrawing()
+{
+    QFETCH(QString, name);
+
+    const QByteArray shipped = ReadAll(CPathConfig::GetImgPath() + name);
+    QVERIFY(!shipped.isEmpty());
+    QCOMPARE(ReadAll(m_drawn.filePath(name)), shipped);
 }
 
 QTEST_MAIN(TestImages)

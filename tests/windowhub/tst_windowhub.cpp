@@ -107,6 +107,19 @@ private:
 QStringList CLogCapture::s_lines;
 QtMessageHandler CLogCapture::s_previous = nullptr;
 
+// Counts the z-order changes of a window, which every raise() sends.
+class CRaiseCounter : public QObject
+{
+public:
+    explicit CRaiseCounter(QWidget *window) { window->installEventFilter(this); }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        m_nRaises += event->type() == QEvent::ZOrderChange ? 1 : 0;
+        return false;
+    }
+    int m_nRaises = 0;
+};
+
 } // namespace
 
 // Stands in for a window class that a dialog looks up by name.
@@ -261,6 +274,15 @@ void TestWindowHub::toastShowsOneAtATimeAndGoesAfterItsHold()
 
     CTipBubbleWindow::ShowPopup({"A second toast", 40}, parent.get());
     QCOMPARE(ToastsOf(parent.get()).size(), 1);
+
+    // Activating the parent window raises the toast again.
+    CRaiseCounter raises(toast);
+    QWidget other;
+    QVERIFY(CWindowHarness::ShowAndWait(&other));
+    QTRY_VERIFY(!parent->isActiveWindow());
+    parent->activateWindow();
+    QTRY_VERIFY(parent->isActiveWindow());
+    QTRY_VERIFY(raises.m_nRaises > 0);
 
     QTRY_COMPARE_WITH_TIMEOUT(toast->windowOpacity(), 1.0, 2500);
     CWindowHarness::Grab(toast, "toast");
