@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QDesktopWidget>
+#include <QGuiApplication>
 #include <QMouseEvent>
+#include <QScreen>
 
 CStyleWidget::CStyleWidget(QWidget *parent)
     : QFrame(parent)
@@ -24,7 +26,8 @@ void CStyleWidget::setBackgroundImage(const QString &path)
 void CStyleWidget::initData()
 {
     m_pDesktop = QApplication::desktop();
-    const QRect available = m_pDesktop->availableGeometry(this);
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const QRect available = screen ? screen->availableGeometry() : QRect();
     m_nAvailableWidth = available.width();
     m_nAvailableHeight = available.height();
 }

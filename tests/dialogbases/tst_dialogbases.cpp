@@ -22,8 +22,13 @@ class CCountingInnerDialog : public CInnerDialogBase
 {
 public:
     using CInnerDialogBase::CInnerDialogBase;
-    void UpdateText() override { ++m_nUpdates; }
+    void UpdateText() override
+    {
+        ++m_nUpdates;
+        m_bVisibleAtUpdate = isVisible();
+    }
     int m_nUpdates = 0;
+    bool m_bVisibleAtUpdate = true;
 };
 
 // A window with a title strip 10 px in from its corner, so a press at the strip's origin is not
@@ -139,6 +144,7 @@ void TestDialogBases::innerDialogUpdatesTextOnceBeforeFirstShow()
     QCOMPARE(dialog.m_nUpdates, 0);
     QVERIFY(CWindowHarness::ShowAndWait(&dialog));
     QCOMPARE(dialog.m_nUpdates, 1);
+    QVERIFY(!dialog.m_bVisibleAtUpdate);
     for (int width : {220, 240, 260}) {
         dialog.resize(width, 120);
         QTRY_COMPARE(dialog.width(), width);

@@ -58,7 +58,9 @@ QString CWindowHarness::Grab(QWidget *widget, const QString &state)
         = QStringLiteral(KX_SCREENSHOT_ROOT "/") + QCoreApplication::applicationName();
     const QString path = QString("%1/%2.%3.png")
                              .arg(folder, state, LanguageManager::GetInstance()->GetLanguageName());
-    if (!QDir().mkpath(folder) || !widget->grab().save(path))
+    if (!QDir().mkpath(folder) || !widget->grab().save(path)) {
+        qWarning("window harness: the screenshot %s was not written", qPrintable(path));
         return QString();
+    }
     return path;
 }

@@ -284,7 +284,7 @@ void TestWindowHub::toastShowsOneAtATimeAndGoesAfterItsHold()
     QTRY_VERIFY(parent->isActiveWindow());
     QTRY_VERIFY(raises.m_nRaises > 0);
 
-    QTRY_COMPARE_WITH_TIMEOUT(toast->windowOpacity(), 1.0, 2500);
+    QTRY_VERIFY_WITH_TIMEOUT(toast && toast->windowOpacity() == 1.0, 2500);
     CWindowHarness::Grab(toast, "toast");
     QTest::qWait(qMax<qint64>(0, 2000 - clock.elapsed()));
     // Timers only fire late: before 3000 ms the toast is still fully shown.
@@ -296,6 +296,9 @@ void TestWindowHub::toastShowsOneAtATimeAndGoesAfterItsHold()
     QVERIFY(!CWidgetSupport::Instance()->IsTipShowing());
     CTipBubbleWindow::ShowPopup({text, 160}, parent.get());
     QCOMPARE(ToastsOf(parent.get()).size(), 1);
+    // Its hold runs out here, so its timer's debug line does not land in a later case.
+    const QPointer<CTipBubbleWindow> next = ToastsOf(parent.get()).first();
+    QTRY_VERIFY_WITH_TIMEOUT(!next, 8000);
 }
 
 void TestWindowHub::toastWhoseParentDiesOnlyLeavesADebugLine()

@@ -22,15 +22,15 @@ class TestWindowWidths : public QObject
     Q_OBJECT
 
 private slots:
-    // Runs first: the table is empty until Init.
-    void everyLookupBeforeInitIsZero();
+    // The table is empty until Init; every other case runs after it.
+    void initTestCase();
     void lookupsTakeTheFirstStoredModeSharingABit_data();
     void lookupsTakeTheFirstStoredModeSharingABit();
     void modeZeroAndUnknownControlsGiveZero();
     void secondInitWritesTheSameTable();
 };
 
-void TestWindowWidths::everyLookupBeforeInitIsZero()
+void TestWindowWidths::initTestCase()
 {
     for (unsigned int control : kControls) {
         for (unsigned int mode : {1u, 2u, 3u})
