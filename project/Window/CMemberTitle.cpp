@@ -155,8 +155,9 @@ void CMemberTitle::BuildWidgets()
     m_pCouponBtn->setFixedHeight(64);
     m_pCouponBtn->hide();
 
-    // A child of the member window, placed in its coordinates, so it may reach below the title.
-    m_pMenu = new CCustomMenu(parentWidget());
+    // A child of the member window, placed in its coordinates, so it may reach below the title;
+    // a title without a parent is its own window.
+    m_pMenu = new CCustomMenu(parentWidget() ? parentWidget() : this);
     m_pMenu->AddAction(MenuMyAccount, Tr("My Account"));
     m_pMenu->AddAction(MenuLogOut, Tr("Log out"));
     m_pMenu->hide();
@@ -343,9 +344,9 @@ QPoint CMemberTitle::MenuPosition(const QRect &head) const
 
 void CMemberTitle::judgeMenuFrameShow()
 {
-    QWidget *window = parentWidget();
-    if (!m_pMenu || !window)
+    if (!m_pMenu)
         return;
+    QWidget *window = m_pMenu->parentWidget();
     if (!m_mapHotZones.contains(m_pHeadBtn)) {
         m_mapHotZones.insert(m_pHeadBtn,
                              QRect(m_pHeadBtn->mapTo(window, QPoint(0, 0)),

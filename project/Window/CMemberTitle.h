@@ -32,7 +32,7 @@ public:
         MenuLogOut = 0x20000000,
     };
 
-    // The parent is the member window, which also holds the account menu.
+    // The parent is the member window, which also holds the account menu and drags along.
     explicit CMemberTitle(QWidget *parent);
 
     void SetMemberInfo(const STMemberInfo &info);
@@ -90,7 +90,7 @@ private:
     QFrame *m_pGuestFrame = nullptr;
 
     CCustomMenu *m_pMenu = nullptr;
-    // The photo's and the menu's rectangles in the member window, recorded once.
+    // The photo's and the menu's rectangles in the menu's parent, recorded once.
     QMap<QWidget *, QRect> m_mapHotZones;
 
     QMovie *m_pRefreshMovie = nullptr;

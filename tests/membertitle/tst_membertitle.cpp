@@ -214,6 +214,8 @@ private slots:
     void visitorGetsNoAccountMenu();
     void couponNoticeShowsTheText_data();
     void couponNoticeShowsTheText();
+    void dragOverTheTitleMovesTheWindow_data();
+    void dragOverTheTitleMovesTheWindow();
 };
 
 void TestMemberTitle::initTestCase()
@@ -471,6 +473,8 @@ void TestMemberTitle::accountMenuFollowsThePointer()
     fixture.title->SetMemberInfo(Member(Sample("Anna", "ليلى"), true));
     fixture.title->SetHeadPhoto(Photo());
     QVERIFY(fixture.Show());
+    QCOMPARE(fixture.Find<QPushButton>("guide_btn")->property("rtl").toBool(),
+             language == "Arabic");
     QCursor::setPos(fixture.window.mapToGlobal(QPoint(500, 230)));
     QTest::qWait(50);
     QVERIFY(!fixture.menu->isVisible());
@@ -594,6 +598,44 @@ void TestMemberTitle::couponNoticeShowsTheText()
     QVERIFY(shown.contains("#ff7a00"));
     QVERIFY(!shown.contains("#3EBAFA"));
     CWindowHarness::Grab(&fixture.window, "coupon");
+}
+
+void TestMemberTitle::dragOverTheTitleMovesTheWindow_data()
+{
+    QTest::addColumn<QString>("pressOn"); // a child's name, or empty for the title itself
+    QTest::addColumn<bool>("dragEnabled");
+
+    QTest::newRow("on the greeting") << "label_email" << true;
+    QTest::newRow("on the title") << QString() << true;
+    QTest::newRow("drag off") << "label_email" << false;
+}
+
+void TestMemberTitle::dragOverTheTitleMovesTheWindow()
+{
+    QFETCH(QString, pressOn);
+    QFETCH(bool, dragEnabled);
+
+    TitleWindow fixture;
+    fixture.title->SetMemberInfo(Member("Anna", true));
+    fixture.title->setEnabledMouseDrag(&fixture.window, dragEnabled);
+    QVERIFY(fixture.Show());
+    QWidget *target
+        = pressOn.isEmpty() ? fixture.title : fixture.Find<QWidget>(qPrintable(pressOn));
+    const QPoint press = pressOn.isEmpty() ? QPoint(500, 120) : target->rect().center();
+    // An empty spot of the title, or the child itself.
+    QCOMPARE(fixture.title->childAt(target->mapTo(fixture.title, press)),
+             target == fixture.title ? nullptr : target);
+
+    QWindow *handle = fixture.window.windowHandle();
+    const QPoint start = fixture.window.pos();
+    const QPoint pressGlobal = target->mapToGlobal(press);
+    QTest::mousePress(handle, Qt::LeftButton, {}, handle->mapFromGlobal(pressGlobal));
+    QTest::mouseMove(handle, handle->mapFromGlobal(pressGlobal + QPoint(40, 25)));
+    const QPoint end = fixture.window.pos();
+    QTest::mouseRelease(handle, Qt::LeftButton, {},
+                        handle->mapFromGlobal(pressGlobal + QPoint(40, 25)));
+
+    QCOMPARE(end, dragEnabled ? start + QPoint(40, 25) : start);
 }
 
 KX_WINDOW_TEST_MAIN(TestMemberTitle)
