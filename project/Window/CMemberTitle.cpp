@@ -194,8 +194,7 @@ void CMemberTitle::BuildLayout()
     row->setContentsMargins(0, 0, 0, 10);
     row->addSpacing(20);
 
-    auto *headColumn = MakeColumn(nullptr, {m_pHeadBtn});
-    row->addLayout(headColumn);
+    row->addLayout(MakeColumn(nullptr, {m_pHeadBtn}));
 
     BuildMemberRows(m_pMemberFrame);
     row->addWidget(m_pMemberFrame);
