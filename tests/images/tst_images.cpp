@@ -56,6 +56,7 @@ void TestImages::shippedImageReadsFromBundle_data()
     QTest::newRow("loading_info.gif") << "loading_info.gif" << QSize(40, 40) << true;
     QTest::newRow("redo.png") << "redo.png" << QSize(40, 40) << false;
     QTest::newRow("scan_completed.png") << "scan_completed.png" << QSize(300, 300) << false;
+    QTest::newRow("loading_ex_big.gif") << "loading_ex_big.gif" << QSize(60, 60) << true;
 }
 
 void TestImages::shippedImageReadsFromBundle()
