@@ -1,4 +1,6 @@
 #include "CWindowHarness.h"
+
+#include "LanguageManager.h"
 #include "QRCodeWidget.h"
 
 #include <qrcodegen/qrcodegen.hpp>
@@ -397,7 +399,7 @@ void TestQRCode::grabStatuses()
     CWindowHarness::SetLanguage(language);
 
     STShownWidget shown;
-    shown.window.setLayoutDirection(QApplication::layoutDirection());
+    shown.window.setLayoutDirection(LanguageManager::GetInstance()->GetLayoutDirection());
     QVERIFY(shown.Show());
     QVERIFY(!CWindowHarness::Grab(shown.widget, "status0_empty").isEmpty());
 
