@@ -54,6 +54,8 @@ void TestImages::shippedImageReadsFromBundle_data()
 
     QTest::newRow("loading.gif") << "loading.gif" << QSize(16, 16) << true;
     QTest::newRow("loading_info.gif") << "loading_info.gif" << QSize(40, 40) << true;
+    QTest::newRow("redo.png") << "redo.png" << QSize(40, 40) << false;
+    QTest::newRow("scan_completed.png") << "scan_completed.png" << QSize(300, 300) << false;
     QTest::newRow("loading_ex_big.gif") << "loading_ex_big.gif" << QSize(60, 60) << true;
     QTest::newRow("refresh.gif") << "refresh.gif" << QSize(24, 24) << true;
 }
@@ -76,7 +78,9 @@ void TestImages::shippedImageReadsFromBundle()
         QVERIFY(frame.hasAlphaChannel());
         ++frames;
     }
-    QCOMPARE(frames, reader.imageCount());
+    // A still image's reader may report no count at all.
+    if (animated)
+        QCOMPARE(frames, reader.imageCount());
     QVERIFY(animated ? frames > 1 : frames == 1);
 }
 

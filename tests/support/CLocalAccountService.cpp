@@ -6,6 +6,8 @@
 #include <QMutexLocker>
 #include <QTest>
 
+#include <algorithm>
+
 CLocalAccountService::CLocalAccountService()
     : CLocalAccountService(CTestCertificates::TrustedServerIdentity())
 { }
@@ -68,6 +70,23 @@ QList<STRecordedRequest> CLocalAccountService::Requests() const
 {
     QMutexLocker locker(&m_mutex);
     return m_requests;
+}
+
+int CLocalAccountService::RequestsTo(const QString &path) const
+{
+    const QList<STRecordedRequest> requests = Requests();
+    return int(std::count_if(requests.begin(), requests.end(),
+                             [&path](const STRecordedRequest &r) { return r.path == path; }));
+}
+
+QJsonObject CLocalAccountService::LastBodyOf(const QString &path) const
+{
+    const QList<STRecordedRequest> requests = Requests();
+    for (auto it = requests.crbegin(); it != requests.crend(); ++it) {
+        if (it->path == path)
+            return it->JsonBody();
+    }
+    return QJsonObject();
 }
 
 int CLocalAccountService::RequestCount() const

@@ -8,6 +8,7 @@
 #include "LocalServiceRecords.h"
 
 #include <QHash>
+#include <QJsonObject>
 #include <QList>
 #include <QMutex>
 #include <QQueue>
@@ -48,6 +49,9 @@ public:
     // The requests in the order they arrived.
     QList<STRecordedRequest> Requests() const;
     int RequestCount() const;
+    int RequestsTo(const QString &path) const;
+    // The JSON body of the last request to path; empty when there was none.
+    QJsonObject LastBodyOf(const QString &path) const;
     // Waits, while the calling thread's events are processed, until at least count requests
     // have arrived; false when the time ran out first.
     bool WaitForRequests(int count, int timeoutMs = 10000) const;
