@@ -1,8 +1,8 @@
 #include "CFileScrambler.h"
 #include "CHostBundle.h"
-#include "CTestFiles.h"
 #include "CParseMemberInfo.h"
 #include "CPathConfig.h"
+#include "CTestFiles.h"
 
 #include <QDirIterator>
 #include <QDomDocument>
@@ -44,7 +44,7 @@ private slots:
     void fileDeclaringAnotherEncodingIsRewrittenAsUtf8();
     void unreadableFilesGiveFalseAndWriteNothing_data();
     void unreadableFilesGiveFalseAndWriteNothing();
-    void failedWriteIsReportedAndKeepsTheOldFile();
+    void failedWriteKeepsTheOldFileButTheSessionHasTheNewData();
     void legacyCredentialsMoveToTheStore_data();
     void legacyCredentialsMoveToTheStore();
     void secretsOutliveTheProcessInTheStoreOnly();
@@ -571,8 +571,8 @@ void TestMemberFile::accountWriteDropsProfileAndBenefits()
 void TestMemberFile::fileDeclaringAnotherEncodingIsRewrittenAsUtf8()
 {
     // An old file that declares a single-byte encoding: rewriting it must not lose text.
-    const QByteArray old = CTestFiles::ReadAll(CHostBundle::MemberResources()
-                                               + "declared-encoding.xml");
+    const QByteArray old
+        = CTestFiles::ReadAll(CHostBundle::MemberResources() + "declared-encoding.xml");
     QVERIFY(old.contains("encoding="));
     QVERIFY(CFileScrambler::WriteFile(m_dataFile, old));
     STMemberInfo read;
@@ -663,7 +663,7 @@ void TestMemberFile::unreadableFilesGiveFalseAndWriteNothing()
     QCOMPARE(CTestFiles::ReadAll(m_offersFile), bytes);
 }
 
-void TestMemberFile::failedWriteIsReportedAndKeepsTheOldFile()
+void TestMemberFile::failedWriteKeepsTheOldFileButTheSessionHasTheNewData()
 {
     const STMemberInfo old = FullMember();
     NonTokenCache offers;
@@ -676,23 +676,40 @@ void TestMemberFile::failedWriteIsReportedAndKeepsTheOldFile()
 
     STMemberInfo other;
     other.email = "other@example.com";
+    other.member_name = "Other";
+    const QVector<STPermissionInfo> benefits = {Benefit(7, "Unsaved")};
+    NonTokenCache newOffers;
+    newOffers.license = {Offer(2, "Unsaved offer")};
+    newOffers.license[0].button_text.clear();
     {
         ScopedFileSizeLimit limit(16);
         QVERIFY(limit.IsActive());
         QVERIFY(!CParseMemberInfo::WirteAccountInfo(other));
-        QVERIFY(!CParseMemberInfo::WirteBaseInfo(other));
-        QVERIFY(!CParseMemberInfo::WirtePermissionInfo(old.permission));
-        QVERIFY(!CParseMemberInfo::WirteNonTokenInfo(NonTokenCache()));
+        QVERIFY(!CParseMemberInfo::WirtePermissionInfo(benefits));
+        QVERIFY(!CParseMemberInfo::WirteNonTokenInfo(newOffers));
     }
     QCOMPARE(CTestFiles::ReadAll(m_dataFile), dataBefore);
     QCOMPARE(CTestFiles::ReadAll(m_offersFile), offersBefore);
     const QStringList left = QDir(QFileInfo(m_dataFile).absolutePath()).entryList(QDir::Files);
     QCOMPARE(left, QStringList({"data.xml", "non_token_data.json"}));
 
+    // The session goes on with what was to be written, not with the file's older member.
     STMemberInfo read;
-    QVERIFY(CParseMemberInfo::ReadHasTokenInfo(read));
-    QCOMPARE(read.email, old.email);
-    QCOMPARE(read.member_name, old.member_name);
+    CParseMemberInfo::ReadMemberData(read);
+    QCOMPARE(read.email, other.email);
+    QVERIFY(read.member_name.isEmpty());
+    QCOMPARE(read.permission, benefits);
+    QCOMPARE(read.license, newOffers.license);
+
+    // The next write puts all of it into the file.
+    QVERIFY(CParseMemberInfo::WirteBaseInfo(other));
+    QVERIFY(CParseMemberInfo::WirteNonTokenInfo(newOffers));
+    const QByteArray payload = Payload(m_dataFile);
+    QCOMPARE(Layout(payload), QStringList({"Resourse", "member", "permission", "base"}));
+    QCOMPARE(Root(payload).firstChildElement("member").attribute("email"), other.email);
+    NonTokenCache stored;
+    QVERIFY(CParseMemberInfo::ReadNonTokenInfo(stored));
+    QCOMPARE(stored.license, newOffers.license);
 }
 
 void TestMemberFile::legacyCredentialsMoveToTheStore_data()
