@@ -10,6 +10,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -54,11 +55,19 @@ private slots:
     void retrySparesAFileWrittenSince_data();
     void retrySparesAFileWrittenSince();
     void absentStoreStillWritesTheFileAndKeepsSecretsInMemory();
+    void legacySecretsStayInTheFileWhileTheStoreRefusesThem();
+    void writerMatchesTheDomFormApartFromAttributeOrder_data();
+    void writerMatchesTheDomFormApartFromAttributeOrder();
+    void everyDuplicateRootChildIsReplaced_data();
+    void everyDuplicateRootChildIsReplaced();
+    void accountAndProfileGoTogetherInOneWrite();
 
 private:
     QStringList RunChild(const QString &command, const QProcessEnvironment &env,
                          const QString &dataFile, const QString &offersFile) const;
     QProcessEnvironment ChildEnvironment(const QString &psw, const QString &token) const;
+    QProcessEnvironment AbsentStoreEnvironment(const QString &sandbox, const QString &psw,
+                                               const QString &token) const;
 
     QString m_dataFile;
     QString m_offersFile;
@@ -198,6 +207,30 @@ QStringList Layout(const QByteArray &payload)
          child = child.nextSiblingElement())
         names << child.tagName();
     return names;
+}
+
+// The XML with the attributes of every tag in the order of their names.
+QByteArray WithSortedAttributes(const QByteArray &xml)
+{
+    static const QRegularExpression tag(R"(<([^\s/>?!]+)((?:\s+[^\s=]+="[^"]*")*)\s*(/?)>)");
+    static const QRegularExpression attribute(R"(\s+[^\s=]+="[^"]*")");
+    QString text = QString::fromUtf8(xml);
+    QString sorted;
+    int from = 0;
+    for (QRegularExpressionMatchIterator it = tag.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        QStringList attributes;
+        for (QRegularExpressionMatchIterator a = attribute.globalMatch(match.captured(2));
+             a.hasNext();)
+            attributes << a.next().captured(0).trimmed();
+        attributes.sort();
+        sorted += text.mid(from, match.capturedStart() - from) + '<' + match.captured(1);
+        for (const QString &one : qAsConst(attributes))
+            sorted += ' ' + one;
+        sorted += match.captured(3) + '>';
+        from = match.capturedEnd();
+    }
+    return (sorted + text.mid(from)).toUtf8();
 }
 
 // Every file below the folder, read whole.
@@ -868,9 +901,8 @@ void TestMemberFile::absentStoreStillWritesTheFileAndKeepsSecretsInMemory()
     QVERIFY(QDir().mkpath(sandbox.path() + "/data"));
     const QString dataFile = sandbox.path() + "/data/data.xml";
     const QString offersFile = sandbox.path() + "/data/non_token_data.json";
-    QProcessEnvironment env = ChildEnvironment("absent-store-psw", "absent-store-token");
-    env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + sandbox.path() + "/no-bus");
-    env.insert("HOME", sandbox.path() + "/home");
+    QProcessEnvironment env
+        = AbsentStoreEnvironment(sandbox.path(), "absent-store-psw", "absent-store-token");
 
     env.insert("XDG_STATE_HOME", sandbox.path() + "/writer");
     QCOMPARE(RunChild("write", env, dataFile, offersFile),
@@ -887,6 +919,131 @@ void TestMemberFile::absentStoreStillWritesTheFileAndKeepsSecretsInMemory()
     QVERIFY(!everything.contains("absent-store-psw"));
     QVERIFY(!everything.contains("absent-store-token"));
     QCOMPARE(AllFiles(sandbox.path() + "/writer").count("credential store unavailable"), 1);
+}
+
+void TestMemberFile::legacySecretsStayInTheFileWhileTheStoreRefusesThem()
+{
+    QTemporaryDir sandbox;
+    QVERIFY(QDir().mkpath(sandbox.path() + "/data"));
+    const QString dataFile = sandbox.path() + "/data/data.xml";
+    const QString offersFile = sandbox.path() + "/data/non_token_data.json";
+    QVERIFY(CFileScrambler::WriteFile(dataFile, kLegacyPayload));
+    const QProcessEnvironment env
+        = AbsentStoreEnvironment(sandbox.path(), "legacy-psw", "legacy-token");
+
+    // Every writer of the answers rewrites the file while the store cannot take the secrets;
+    // the next start still finds them.
+    QCOMPARE(RunChild("rewrite", env, dataFile, offersFile), QStringList({"rewritten:1"}));
+    QCOMPARE(RunChild("read", env, dataFile, offersFile),
+             QStringList({"read:1", "psw:match", "token:match"}));
+    const QDomElement member = Root(Payload(dataFile)).firstChildElement("member");
+    QCOMPARE(member.attribute("email"), QString("old@example.com"));
+
+    // A new sign-in's secrets never go into the file, and the old ones are no longer the member's.
+    QCOMPARE(RunChild("write", AbsentStoreEnvironment(sandbox.path(), "new-psw", "new-token"),
+                      dataFile, offersFile),
+             QStringList({"written:1", "read:1", "psw:match", "token:match"}));
+    const QByteArray payload = Payload(dataFile);
+    QVERIFY(!payload.contains("legacy-") && !payload.contains("new-psw")
+            && !payload.contains("new-token"));
+}
+
+void TestMemberFile::writerMatchesTheDomFormApartFromAttributeOrder_data()
+{
+    QTest::addColumn<STMemberInfo>("written");
+    QTest::newRow("full") << FullMember();
+    STMemberInfo marked = FullMember();
+    marked.member_name
+        = QString::fromUtf8("Zoë \"<b>&amp;</b>\" ]]> 'q'\nline\r\tend \xF0\x9F\x98\x80");
+    marked.email = QString("a") + QChar(0x1) + "b" + QChar(0xDC00) + "c";
+    marked.permission[0].name = QString::fromUtf8("世界 \"Pro\" & <more> ]]>");
+    QTest::newRow("markup, lines, characters XML cannot hold") << marked;
+}
+
+// The writer's file against the same XML parsed and serialised by QDomDocument, the form files
+// were written in before; each side's file must read the same.
+void TestMemberFile::writerMatchesTheDomFormApartFromAttributeOrder()
+{
+    QFETCH(STMemberInfo, written);
+    QVERIFY(CParseMemberInfo::WirteAccountInfo(written));
+    QVERIFY(CParseMemberInfo::WirteBaseInfo(written));
+    QVERIFY(CParseMemberInfo::WirtePermissionInfo(written.permission));
+    const QByteArray ours = Payload(m_dataFile);
+    STMemberInfo fromOurs;
+    QVERIFY(CParseMemberInfo::ReadHasTokenInfo(fromOurs));
+
+    QDomDocument document;
+    QVERIFY(document.setContent(ours, false));
+    // The declaration as the DOM writer was given it; a parsed one comes back in single quotes.
+    document.replaceChild(
+        document.createProcessingInstruction("xml", R"(version="1.0" encoding="UTF-8")"),
+        document.firstChild());
+    const QByteArray dom = document.toByteArray(1);
+    QCOMPARE(WithSortedAttributes(ours), WithSortedAttributes(dom));
+
+    QVERIFY(CFileScrambler::WriteFile(m_dataFile, dom));
+    STMemberInfo fromDom;
+    QVERIFY(CParseMemberInfo::ReadHasTokenInfo(fromDom));
+    QCOMPARE(fromDom, fromOurs);
+}
+
+void TestMemberFile::everyDuplicateRootChildIsReplaced_data()
+{
+    QTest::addColumn<QString>("tag");
+    QTest::newRow("profile") << "base";
+    QTest::newRow("benefits") << "permission";
+}
+
+void TestMemberFile::everyDuplicateRootChildIsReplaced()
+{
+    QFETCH(QString, tag);
+    QVERIFY(CFileScrambler::WriteFile(
+        m_dataFile,
+        QString(R"(<Resourse><%1 member_name="A"><x id="1"/></%1><%1 member_name="B"/></Resourse>)")
+            .arg(tag)
+            .toUtf8()));
+    for (const QString name : {"First", "Second", "Third"}) {
+        STMemberInfo info;
+        info.member_name = name;
+        info.permission = {Benefit(1, name)};
+        QVERIFY(tag == "base" ? CParseMemberInfo::WirteBaseInfo(info)
+                              : CParseMemberInfo::WirtePermissionInfo(info.permission));
+        QCOMPARE(Layout(Payload(m_dataFile)), QStringList({"Resourse", tag}));
+        STMemberInfo read;
+        QVERIFY(CParseMemberInfo::ReadHasTokenInfo(read));
+        if (tag == "base")
+            QCOMPARE(read.member_name, name);
+        else
+            QCOMPARE(read.permission, info.permission);
+    }
+}
+
+void TestMemberFile::accountAndProfileGoTogetherInOneWrite()
+{
+    const STMemberInfo info = FullMember();
+    QVERIFY(CParseMemberInfo::WirteAccountInfo(info));
+    QVERIFY(CParseMemberInfo::WirtePermissionInfo(info.permission));
+    QVERIFY(CParseMemberInfo::WirteAccountAndBaseInfo(info));
+    const QByteArray together = Payload(m_dataFile);
+    QCOMPARE(Layout(together), QStringList({"Resourse", "member", "base"}));
+
+    QVERIFY(CParseMemberInfo::WirteAccountInfo(info));
+    QVERIFY(CParseMemberInfo::WirteBaseInfo(info));
+    QCOMPARE(Payload(m_dataFile), together);
+    STMemberInfo read;
+    QVERIFY(CParseMemberInfo::ReadHasTokenInfo(read));
+    QVERIFY(read.token == info.token);
+    QCOMPARE(read.member_name, info.member_name);
+}
+
+QProcessEnvironment TestMemberFile::AbsentStoreEnvironment(const QString &sandbox,
+                                                           const QString &psw,
+                                                           const QString &token) const
+{
+    QProcessEnvironment env = ChildEnvironment(psw, token);
+    env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + sandbox + "/no-bus");
+    env.insert("HOME", sandbox + "/home");
+    return env;
 }
 
 QProcessEnvironment TestMemberFile::ChildEnvironment(const QString &psw, const QString &token) const
