@@ -1,4 +1,5 @@
 #include "CFileScrambler.h"
+#include "CFileSizeLimit.h"
 #include "CHostBundle.h"
 #include "CParseMemberInfo.h"
 #include "CPathConfig.h"
@@ -13,9 +14,6 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
-
-#include <csignal>
-#include <sys/resource.h>
 
 Q_DECLARE_METATYPE(STMemberInfo)
 Q_DECLARE_METATYPE(NonTokenCache)
@@ -242,31 +240,6 @@ QByteArray AllFiles(const QString &folder)
         all += CTestFiles::ReadAll(it.next());
     return all;
 }
-
-// Writes past the given size fail (EFBIG) while this lives.
-class ScopedFileSizeLimit
-{
-public:
-    explicit ScopedFileSizeLimit(rlim_t bytes)
-    {
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        rlimit limit = m_old;
-        limit.rlim_cur = bytes;
-        m_active = setrlimit(RLIMIT_FSIZE, &limit) == 0;
-    }
-    ~ScopedFileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-    bool IsActive() const { return m_active; }
-
-private:
-    rlimit m_old {};
-    void (*m_oldHandler)(int) = nullptr;
-    bool m_active = false;
-};
 
 const char kLegacyPayload[] =
     R"(<?xml version="1.0" encoding="UTF-8"?>
@@ -715,7 +688,7 @@ void TestMemberFile::failedWriteKeepsTheOldFileButTheSessionHasTheNewData()
     newOffers.license = {Offer(2, "Unsaved offer")};
     newOffers.license[0].button_text.clear();
     {
-        ScopedFileSizeLimit limit(16);
+        CFileSizeLimit limit(16);
         QVERIFY(limit.IsActive());
         QVERIFY(!CParseMemberInfo::WirteAccountInfo(other));
         QVERIFY(!CParseMemberInfo::WirtePermissionInfo(benefits));
