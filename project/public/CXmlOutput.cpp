@@ -140,10 +140,8 @@ void CXmlOutput::Comment(const QString &text)
 {
     BeginNode(ENNode::Element);
     m_bytes.append("<!--");
+    // The reader refuses a comment that holds "--" or ends in "-", so it goes as it came.
     Append(text, ENEscape::None);
-    // A comment cannot end in "-".
-    if (text.endsWith('-'))
-        m_bytes.append(' ');
     m_bytes.append("-->");
     m_isLineOpen = true;
     m_isAfterText = false;

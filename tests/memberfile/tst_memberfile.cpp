@@ -59,6 +59,8 @@ private slots:
     void everyDuplicateRootChildIsReplaced_data();
     void everyDuplicateRootChildIsReplaced();
     void accountAndProfileGoTogetherInOneWrite();
+    void foreignContentIsCopiedSoTheFileStillReads_data();
+    void foreignContentIsCopiedSoTheFileStillReads();
 
 private:
     QStringList RunChild(const QString &command, const QProcessEnvironment &env,
@@ -1007,6 +1009,47 @@ void TestMemberFile::accountAndProfileGoTogetherInOneWrite()
     QVERIFY(CParseMemberInfo::ReadHasTokenInfo(read));
     QVERIFY(read.token == info.token);
     QCOMPARE(read.member_name, info.member_name);
+}
+
+void TestMemberFile::foreignContentIsCopiedSoTheFileStillReads_data()
+{
+    QTest::addColumn<QByteArray>("document");
+    QTest::addColumn<QByteArray>("kept");
+
+    QTest::newRow("text, markup and CDATA") << QByteArray(
+        R"(<Resourse>a &lt;b&gt; "c"<member email="e@x"/>]]&gt;<x><![CDATA[<y>&]]></x></Resourse>)")
+                                            << QByteArray(R"(a &lt;b> "c")");
+    QTest::newRow("comments") << QByteArray(
+        R"(<Resourse><!--one--><member email="e@x"/><x><!-- two --></x></Resourse>)")
+                              << QByteArray("<!--one-->\n <member");
+    QTest::newRow("declared entity") << QByteArray(
+        R"(<!DOCTYPE Resourse [<!ENTITY n "Ent">]><Resourse><member email="e@x" url="&n;"/><x>&n;</x></Resourse>)")
+                                     << QByteArray(R"(url="Ent")");
+    QTest::newRow("processing instruction and namespace prefix")
+        << QByteArray(R"(<Resourse><?pi data?><member email="e@x" a:b="c"/><p:x/></Resourse>)")
+        << QByteArray(R"(a:b="c")");
+}
+
+void TestMemberFile::foreignContentIsCopiedSoTheFileStillReads()
+{
+    QFETCH(QByteArray, document);
+    QFETCH(QByteArray, kept);
+    QVERIFY(CFileScrambler::WriteFile(m_dataFile, document));
+    STMemberInfo read;
+    QVERIFY(CParseMemberInfo::ReadHasTokenInfo(read));
+    QCOMPARE(read.email, QString("e@x"));
+
+    STMemberInfo profile;
+    profile.member_name = "Named";
+    QVERIFY(CParseMemberInfo::WirteBaseInfo(profile));
+    QVERIFY(CParseMemberInfo::WirteBaseInfo(profile));
+    const QByteArray payload = Payload(m_dataFile);
+    QVERIFY2(payload.contains(kept), payload.constData());
+    STMemberInfo again;
+    QVERIFY(CParseMemberInfo::ReadHasTokenInfo(again));
+    QCOMPARE(again.email, read.email);
+    QCOMPARE(again.url, read.url);
+    QCOMPARE(again.member_name, profile.member_name);
 }
 
 QProcessEnvironment TestMemberFile::AbsentStoreEnvironment(const QString &sandbox,
