@@ -3,27 +3,15 @@
 // of reading and unscrambling the member data file (the first use of the key settings) and of
 // reading the member from it (the streaming parse and the record).
 
+#include "BenchSampling.h"
 #include "CCredentialStore.h"
 #include "CFileScrambler.h"
 #include "CParseMemberInfo.h"
 #include "CPathConfig.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 
 #include <cstdio>
-
-namespace {
-
-template<typename Step> double TimedMs(Step step)
-{
-    QElapsedTimer timer;
-    timer.start();
-    step();
-    return timer.nsecsElapsed() / 1e6;
-}
-
-} // namespace
 
 int main(int argc, char **argv)
 {
@@ -32,13 +20,13 @@ int main(int argc, char **argv)
     CParseMemberInfo::SetDataFilePath(CPathConfig::GetInfoPath(),
                                       CPathConfig::GetNonTokenInfoPath());
     const double storeMs
-        = TimedMs([] { CCredentialStore::Get("KXMember bench probe", "start-up"); });
-    const double fileMs = TimedMs([] {
+        = TimeMs([] { CCredentialStore::Get("KXMember bench probe", "start-up"); });
+    const double fileMs = TimeMs([] {
         QByteArray payload;
         CFileScrambler::ReadFile(CPathConfig::GetInfoPath(), payload);
     });
     STMemberInfo member;
-    const double readMs = TimedMs([&] { CParseMemberInfo::ReadMemberData(member); });
+    const double readMs = TimeMs([&] { CParseMemberInfo::ReadMemberData(member); });
     std::printf("ready %.3f %.3f %.3f %d\n", storeMs, fileMs, readMs, member.permission.size());
     return 0;
 }
