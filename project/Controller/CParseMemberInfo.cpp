@@ -385,11 +385,9 @@ STMemberSecrets ResolveSecrets(const STLegacySecrets &legacy, const QString &dat
 }
 
 // The legacy secrets of the file's first "member"; none when the payload holds no document.
-STLegacySecrets ReadLegacySecrets(const std::optional<QByteArray> &payload)
+STLegacySecrets ReadLegacySecrets(const QByteArray &payload)
 {
-    if (!payload)
-        return {};
-    CXmlInput input(*payload);
+    CXmlInput input(payload);
     if (!input.ReadRoot())
         return {};
     while (input.ReadChildElement(1)) {
@@ -733,10 +731,9 @@ bool CParseMemberInfo::WriteAccount(const STMemberInfo &info, bool withProfile)
     const bool isStored = StoreSecrets(ms_strDataFilePath, {info.psw, info.token});
     QMutexLocker locker(&m_mutex);
     STLegacySecrets kept;
-    if (!isStored) {
-        std::optional<QByteArray> old;
-        if (LoadForRewrite(old))
-            kept = ReadLegacySecrets(old);
+    QByteArray old;
+    if (!isStored && DataFileSlot().Load(old)) {
+        kept = ReadLegacySecrets(old);
         if (kept.psw != info.psw)
             kept.psw.reset();
         if (kept.token != info.token)
@@ -763,7 +760,7 @@ bool CParseMemberInfo::ReplaceRootElement(const char *tagName, const ElementWrit
     if (!LoadForRewrite(payload))
         return false;
     bool dropLegacy = false;
-    const STLegacySecrets legacy = ReadLegacySecrets(payload);
+    const STLegacySecrets legacy = payload ? ReadLegacySecrets(*payload) : STLegacySecrets();
     if (legacy.Any()) {
         locker.unlock();
         dropLegacy = StoreSecrets(ms_strDataFilePath, ResolveSecrets(legacy, ms_strDataFilePath));

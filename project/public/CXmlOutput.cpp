@@ -105,11 +105,6 @@ void CXmlOutput::Attribute(const char *name, int value)
     m_bytes.append(' ').append(name).append("=\"").append(QByteArray::number(value)).append('"');
 }
 
-void CXmlOutput::AttributeNamed(const QByteArray &name, const QString &value)
-{
-    Attribute(name.constData(), value);
-}
-
 void CXmlOutput::EndElement()
 {
     const QByteArray name = m_open.takeLast();
@@ -153,7 +148,7 @@ void CXmlOutput::CopyStartTag(CXmlInput &input, const AttributeFilter &keep)
     StartElement(reader.qualifiedName().toUtf8());
     for (const QXmlStreamAttribute &attribute : reader.attributes()) {
         if (!keep || keep(attribute.qualifiedName()))
-            AttributeNamed(attribute.qualifiedName().toUtf8(), attribute.value().toString());
+            Attribute(attribute.qualifiedName().toUtf8().constData(), attribute.value().toString());
     }
 }
 

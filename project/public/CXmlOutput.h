@@ -51,7 +51,6 @@ private:
         Attribute
     };
 
-    void AttributeNamed(const QByteArray &name, const QString &value);
     void Text(const QString &text);
     void Comment(const QString &text);
     void BeginNode(ENNode node);
