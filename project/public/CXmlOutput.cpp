@@ -2,6 +2,8 @@
 
 #include "CXmlInput.h"
 
+#include <algorithm>
+
 namespace {
 
 // A character of the basic plane that XML can hold; surrogates are only held as pairs.
@@ -9,6 +11,14 @@ bool IsXmlCharacter(ushort code)
 {
     return code == 0x9 || code == 0xA || code == 0xD || (code >= 0x20 && code <= 0xD7FF)
         || (code >= 0xE000 && code <= 0xFFFD);
+}
+
+// The stream reader checks element names but takes attribute names that no document may hold (a
+// NUL inside, for one); written back, such a name would leave the file unreadable.
+bool IsWritableName(const QStringRef &name)
+{
+    return std::all_of(name.begin(), name.end(),
+                       [](QChar character) { return IsXmlCharacter(character.unicode()); });
 }
 
 void AppendUtf8(QByteArray &bytes, uint code)
@@ -147,7 +157,7 @@ void CXmlOutput::CopyStartTag(CXmlInput &input, const AttributeFilter &keep)
     QXmlStreamReader &reader = input.Reader();
     StartElement(reader.qualifiedName().toUtf8());
     for (const QXmlStreamAttribute &attribute : reader.attributes()) {
-        if (!keep || keep(attribute.qualifiedName()))
+        if (IsWritableName(attribute.qualifiedName()) && (!keep || keep(attribute.qualifiedName())))
             Attribute(attribute.qualifiedName().toUtf8().constData(), attribute.value().toString());
     }
 }

@@ -29,7 +29,8 @@ public:
 
     // Which attributes of a copied element stay; all of them by default.
     using AttributeFilter = std::function<bool(const QStringRef &name)>;
-    // Starts an element with the name and attributes of the input's current element.
+    // Starts an element with the name and attributes of the input's current element, leaving out
+    // attributes whose names cannot stand in a document.
     void CopyStartTag(CXmlInput &input, const AttributeFilter &keep = {});
     // Copies the input's current node: an element with all it holds (the input is left at its
     // end), a text or a comment.

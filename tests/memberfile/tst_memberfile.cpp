@@ -1025,6 +1025,9 @@ void TestMemberFile::foreignContentIsCopiedSoTheFileStillReads_data()
     QTest::newRow("declared entity") << QByteArray(
         R"(<!DOCTYPE Resourse [<!ENTITY n "Ent">]><Resourse><member email="e@x" url="&n;"/><x>&n;</x></Resourse>)")
                                      << QByteArray(R"(url="Ent")");
+    QTest::newRow("attribute name holding a NUL, which the reader takes")
+        << QByteArray(R"(<Resourse><member email="e@x" email#="1"/></Resourse>)").replace('#', '\0')
+        << QByteArray(R"(<member email="e@x"/>)");
     QTest::newRow("processing instruction and namespace prefix")
         << QByteArray(R"(<Resourse><?pi data?><member email="e@x" a:b="c"/><p:x/></Resourse>)")
         << QByteArray(R"(a:b="c")");
