@@ -4,18 +4,17 @@
 // library's writes is measured apart and the ratios are also given without it.
 
 #include "BenchConditions.h"
-#include "BenchMember.h"
 #include "BenchSampling.h"
 #include "BenchSync.h"
 #include "CBenchReport.h"
 #include "CCredentialStore.h"
 #include "CFileScrambler.h"
+#include "CMemberSamples.h"
 #include "CParseMemberInfo.h"
 #include "CPathConfig.h"
 
 #include <QCoreApplication>
 #include <QDomDocument>
-#include <QFile>
 
 #include <cstdio>
 
@@ -92,7 +91,7 @@ int main(int argc, char **argv)
                                       CPathConfig::GetNonTokenInfoPath());
 
     const QString storeCondition = CredentialStoreCondition();
-    const STMemberInfo member = MemberWithBenefits(kBenefits);
+    const STMemberInfo member = CMemberSamples::MemberWithBenefits(kBenefits);
     if (!Save(member) || !LoadsBack(member)) {
         std::fprintf(stderr, "the member did not save and load back whole\n");
         return 1;

@@ -2,11 +2,11 @@
 // fresh process, timed from its launch to its first turn of the event loop. The public IP lookup
 // of InitData goes to a closed loopback port, so it fails at once and sends nothing out.
 
-#include "BenchMember.h"
 #include "BenchNetwork.h"
 #include "BenchSampling.h"
 #include "CBenchReport.h"
 #include "CChildProcess.h"
+#include "CMemberSamples.h"
 #include "CParseMemberInfo.h"
 #include "CPathConfig.h"
 
@@ -95,7 +95,7 @@ int main(int argc, char **argv)
                          "public IP lookup pointed at a closed loopback port"});
     CParseMemberInfo::RemoveMemberData();
     Measure(report, "no member on file");
-    const STMemberInfo member = MemberWithBenefits(kBenefits);
+    const STMemberInfo member = CMemberSamples::MemberWithBenefits(kBenefits);
     CParseMemberInfo::WirteAccountInfo(member);
     CParseMemberInfo::WirteBaseInfo(member);
     CParseMemberInfo::WirtePermissionInfo(member.permission);

@@ -130,8 +130,11 @@ void CCacheMemberData::UpdateGuestInfo(const STGuestInfo &info)
 {
     m_strGuestID = info.guest_id;
     m_strGuestUuid = info.guest_uuid;
+    const QString folder = CPublicFunction::GetGuestFolder(m_strBrand);
+    if (folder.isEmpty())
+        return;
     const QJsonDocument document(QJsonObject {{"GuestID", m_strGuestID}});
-    CFileScrambler::WriteFile(CPublicFunction::GetGuestFolder(m_strBrand) + "/GuestDetail.json",
+    CFileScrambler::WriteFile(folder + "/GuestDetail.json",
                               document.toJson(QJsonDocument::Indented));
 }
 

@@ -24,46 +24,33 @@ void CConnectBaseRequest::Request(const ParseCallback &callback)
     auto *transport = new CHttpPostRequest(this);
     connect(CConnectSupport::Instance(), &CConnectSupport::signalStopRequest, transport,
             &CHttpPostRequest::SignalStopRequest);
-    QTimer *heldBackGuard = MakeHeldBackGuard();
-    const ReplyHandler onReply = ConnectOutcomes(transport, heldBackGuard, callback);
+    const ReplyHandler onReply = ConnectOutcomes(transport, callback);
     if (!m_isSendable) {
         // Answered later, as every outcome is, never inside this call.
         QTimer::singleShot(0, this, [onReply] { onReply(QByteArray()); });
         return;
     }
-    heldBackGuard->start(m_nTimeoutMs + kHeldBackMarginMs);
     Send(*transport);
 }
 
-// The transport gives no outcome for a request its duplicate filter keeps back, and no sign of
-// having kept it back: a request still without outcome well after its time-out was never sent.
-QTimer *CConnectBaseRequest::MakeHeldBackGuard()
-{
-    auto *guard = new QTimer(this);
-    guard->setSingleShot(true);
-    connect(guard, &QTimer::timeout, this, [this] {
-        KXLOG("[request held back] %s.", m_strDescription.constData());
-        deleteLater();
-    });
-    return guard;
-}
-
 CConnectBaseRequest::ReplyHandler
-CConnectBaseRequest::ConnectOutcomes(CHttpPostRequest *transport, QTimer *heldBackGuard,
-                                     const ParseCallback &callback)
+CConnectBaseRequest::ConnectOutcomes(CHttpPostRequest *transport, const ParseCallback &callback)
 {
-    connect(transport, &CHttpPostRequest::SignalRequestTimeout, this, [this, heldBackGuard] {
-        heldBackGuard->stop();
+    connect(transport, &CHttpPostRequest::SignalRequestTimeout, this, [this] {
         EmitResult({RequestTimedOut, {}, {}});
         KXLOG("[request timeouot] %s.", m_strDescription.constData());
     });
-    connect(transport, &CHttpPostRequest::SignalRequestCancel, this, [this, heldBackGuard] {
-        heldBackGuard->stop();
+    connect(transport, &CHttpPostRequest::SignalRequestCancel, this, [this] {
         EmitResult({RequestCancelled, {}, {}});
         KXLOG("[request cancel] %s.", m_strDescription.constData());
     });
-    const ReplyHandler onReply = [this, heldBackGuard, callback](const QByteArray &reply) {
-        heldBackGuard->stop();
+    // No outcome follows and nobody will release this object: the equal request in flight
+    // answers its caller.
+    connect(transport, &CHttpPostRequest::SignalRequestHeldBack, this, [this] {
+        KXLOG("[request held back] %s.", m_strDescription.constData());
+        deleteLater();
+    });
+    const ReplyHandler onReply = [this, callback](const QByteArray &reply) {
         if (callback) {
             callback(m_strRequestId, m_eInterfaceIndex, reply);
             return;

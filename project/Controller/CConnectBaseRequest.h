@@ -16,7 +16,6 @@
 #include <functional>
 
 class CHttpPostRequest;
-class QTimer;
 
 class KXMEMBER_EXPORT CConnectBaseRequest : public QObject
 {
@@ -32,12 +31,9 @@ public:
     // Sends the request; call once. The answer, time-out (500) or cancel (501) arrives as
     // CConnectSupport::signalRequestResult, or the answer goes to callback when it is given.
     // A request the transport's duplicate filter keeps back has no outcome of its own: its
-    // caller hears the answer of the equal one in flight, and this object releases itself.
+    // caller hears the answer of the equal one in flight, and this object releases itself at
+    // once.
     virtual void Request(const ParseCallback &callback);
-
-    // How long a request that got no outcome is kept past its time-out before it releases
-    // itself: a started request always ends by then, only a held-back one never does.
-    static constexpr int kHeldBackMarginMs = 5000;
 
 protected:
     // The subclass's address (the service's base address followed by path), description and
@@ -67,10 +63,9 @@ protected:
 private:
     using ReplyHandler = std::function<void(const QByteArray &reply)>;
 
-    QTimer *MakeHeldBackGuard();
-    // Connects the transport's three outcomes; the reply's handler is handed back.
-    ReplyHandler ConnectOutcomes(CHttpPostRequest *transport, QTimer *heldBackGuard,
-                                 const ParseCallback &callback);
+    // Connects the transport's three outcomes and its held-back signal; the reply's handler is
+    // handed back.
+    ReplyHandler ConnectOutcomes(CHttpPostRequest *transport, const ParseCallback &callback);
     void Send(CHttpPostRequest &transport) const;
 
     bool m_isSendable = true;

@@ -1,7 +1,6 @@
 #include "CConnectServer.h"
 
 #include "CCacheMemberData.h"
-#include "CConnectBaseRequest.h"
 #include "CConnectSupport.h"
 #include "CHttpPostRequest.h"
 #include "CParseMemberInfo.h"
@@ -43,8 +42,6 @@ struct CConnectServer::STPendingRequest
     std::string description;
     CHttpPostRequest *transport;
     ReplyCallback callback;
-    // Releases a transport that never gets an outcome.
-    QTimer *heldBackGuard;
 };
 
 namespace {
@@ -100,20 +97,6 @@ QJsonObject AnswerData(const QByteArray &answer, int &code)
     QJsonObject object;
     code = KXProtocol::ReadAnswerDocument(answer, object);
     return object.value("data").toObject();
-}
-
-// The transport gives no outcome for a request its duplicate filter keeps back, and no sign of
-// having kept it back: a request still without outcome well after its time-out was never sent.
-QTimer *HeldBackGuard(CHttpPostRequest *transport, const std::string &description, int timeoutMs)
-{
-    auto *guard = new QTimer(transport);
-    guard->setSingleShot(true);
-    QObject::connect(guard, &QTimer::timeout, transport, [transport, description] {
-        KXLOG("[request held back] %s.", description.c_str());
-        transport->deleteLater();
-    });
-    guard->start(timeoutMs + CConnectBaseRequest::kHeldBackMarginMs);
-    return guard;
 }
 
 // False, logged, when the signature suffix is not configured.
@@ -377,9 +360,8 @@ void CConnectServer::RequestInner(const RequestParam &param, QJsonObject &body,
             param.index == Register ? &CConnectServer::SignalStopLoginOrRegisterRequest
                                     : &CConnectServer::SignalStopRequest,
             transport, &CHttpPostRequest::SignalStopRequest);
-    const STPendingRequest request {
-        param, entry->second.description, transport, std::move(callback),
-        HeldBackGuard(transport, entry->second.description, param.timeout)};
+    const STPendingRequest request {param, entry->second.description, transport,
+                                    std::move(callback)};
     // The transport as context: a queued outcome dies with it.
     connect(
         transport, &CHttpPostRequest::SignalRequestTimeout, transport,
@@ -393,6 +375,11 @@ void CConnectServer::RequestInner(const RequestParam &param, QJsonObject &body,
         transport, &CHttpPostRequest::SignalRequestResult, transport,
         [this, request](const QByteArray &data) { OnRequestReply(request, data); },
         Qt::QueuedConnection);
+    // No outcome follows: the equal request in flight answers.
+    connect(transport, &CHttpPostRequest::SignalRequestHeldBack, transport, [request] {
+        KXLOG("[request held back] %s.", request.description.c_str());
+        Release(request);
+    });
 
     const QUrl url = InterfaceUrl(param.index);
     if (param.method == MethodGet)
@@ -426,7 +413,6 @@ void CConnectServer::OnRequestReply(const STPendingRequest &request, const QByte
 
 void CConnectServer::Release(const STPendingRequest &request)
 {
-    request.heldBackGuard->stop();
     request.transport->deleteLater();
 }
 

@@ -10,6 +10,7 @@
 #include <QEventLoop>
 #include <QJsonDocument>
 #include <QMap>
+#include <QMetaEnum>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QNetworkAccessManager>
@@ -18,16 +19,20 @@
 #include <QSslConfiguration>
 #include <QTimer>
 
+#include <atomic>
 #include <system_error>
 #include <thread>
 
 // What a worker shares with the transport object that started it. The object clears owner when
-// it goes; the worker emits only while holding the mutex and seeing an owner.
+// it goes; the worker emits only while holding the mutex and seeing an owner. A stop takes the
+// mutex too, so it either finds the reply published or leaves the flag for the worker to see.
 struct STWorkerLink
 {
     QMutex mutex;
     CHttpPostRequest *owner = nullptr;
-    // A stop that came before the worker could connect to its reply.
+    // The running reply, while a stop can still end it; cleared before the reply goes.
+    QNetworkReply *reply = nullptr;
+    // A stop that came before the worker published its reply.
     bool isStopRequested = false;
 };
 
@@ -50,13 +55,22 @@ struct STServiceCall
 namespace {
 
 constexpr int kImageTimeoutMs = 10000;
-// Far above any head photo; a larger reply is dropped before anything decodes it.
-constexpr qint64 kMaxImageBytes = 8 * 1024 * 1024;
+// Far above any head photo or service answer (a member with hundreds of benefits answers in well
+// under a megabyte); a larger reply is dropped before anything decodes or parses it.
+constexpr qint64 kMaxReplyBytes = 8 * 1024 * 1024;
 
 // Never destroyed: a detached worker may still end its request while the process exits.
 QMap<QUrl, QJsonObject> &s_mapRequestInFlight = *new QMap<QUrl, QJsonObject>;
 QMutex &s_mutexRequestInFlight = *new QMutex;
 QMap<QString, QString> &s_mapRequestHeader = *new QMap<QString, QString>;
+
+std::atomic<TransportStepHook> s_transportStepHook {nullptr};
+
+void ReachStep(ENTransportStep step)
+{
+    if (const TransportStepHook hook = s_transportStepHook.load())
+        hook(step);
+}
 
 using ENMethod = STServiceCall::ENMethod;
 
@@ -64,7 +78,9 @@ enum class ENReplyEnd
 {
     Finished,
     TimedOut,
-    Cancelled
+    Cancelled,
+    // Aborted at the size cap: the request failed, as on a network error.
+    TooLarge
 };
 
 // Addresses reach logs without their query (a GET's carries the token and the signature) and
@@ -74,10 +90,21 @@ QByteArray LogAddress(const QUrl &url)
     return url.toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo).toUtf8();
 }
 
-// Qt's error text holds the whole address, so only the code and the bare address are logged.
-QByteArray ReplyErrorText(const QNetworkReply &reply)
+// Qt's error text holds the whole address, so only the error's name and the bare address are
+// logged.
+QByteArray ReplyErrorText(const QNetworkReply &reply, ENReplyEnd end)
 {
-    return QByteArray::number(int(reply.error())) + ' ' + LogAddress(reply.url());
+    const char *name = end == ENReplyEnd::TooLarge
+        ? "ReplyTooLarge"
+        : QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(reply.error());
+    return (name ? QByteArray(name) : QByteArray::number(int(reply.error()))) + ' '
+        + LogAddress(reply.url());
+}
+
+// The body of a reply that ended by itself; a reply above the cap gives none.
+QByteArray ReplyBody(QNetworkReply &reply, ENReplyEnd end)
+{
+    return end == ENReplyEnd::Finished ? reply.readAll() : QByteArray();
 }
 
 QSslConfiguration SecureConfiguration()
@@ -144,12 +171,27 @@ void RemoveFromFilter(const QUrl &url)
     s_mapRequestInFlight.remove(url);
 }
 
+// Aborts the reply as soon as it announces or holds more than the cap, and marks it too large.
+void CapReplySize(QNetworkReply *reply, bool &isTooLarge)
+{
+    const auto check = [reply, &isTooLarge] {
+        const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+        if (announced <= kMaxReplyBytes && reply->bytesAvailable() <= kMaxReplyBytes)
+            return;
+        isTooLarge = true;
+        reply->abort();
+    };
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, check);
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, check);
+}
+
 // Runs the reply to its end in loop. Only the timer's own abort counts as a time-out: a stop
 // gives the same error as the timer's abort, and a timer that fires after the reply ended
 // aborts nothing.
 ENReplyEnd RunReply(QEventLoop &loop, QNetworkReply *reply, int timeoutMs)
 {
     bool isTimedOut = false;
+    bool isTooLarge = false;
     QTimer timer;
     timer.setSingleShot(true);
     QObject::connect(&timer, &QTimer::timeout, reply, [reply, &isTimedOut] {
@@ -158,27 +200,56 @@ ENReplyEnd RunReply(QEventLoop &loop, QNetworkReply *reply, int timeoutMs)
         isTimedOut = true;
         reply->abort();
     });
+    CapReplySize(reply, isTooLarge);
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     timer.start(timeoutMs);
     if (!reply->isFinished())
         loop.exec();
     if (isTimedOut)
         return ENReplyEnd::TimedOut;
+    if (isTooLarge)
+        return ENReplyEnd::TooLarge;
     return reply->error() == QNetworkReply::OperationCanceledError ? ENReplyEnd::Cancelled
                                                                    : ENReplyEnd::Finished;
 }
 
-// Lets a stop of the transport object reach the reply through this worker's loop. A stop that
-// came while the worker started, or an object that is gone, ends the reply at once.
-void ConnectStop(STWorkerLink &link, QNetworkReply *reply)
+// A stop from any thread: flagged while the worker has not published its reply, queued to the
+// reply on the worker's thread once it has.
+void RequestStop(STWorkerLink &link)
+{
+    ReachStep(ENTransportStep::StopArriving);
+    QMutexLocker locker(&link.mutex);
+    link.isStopRequested = true;
+    if (link.reply)
+        QMetaObject::invokeMethod(link.reply, &QNetworkReply::abort, Qt::QueuedConnection);
+}
+
+// False when a stop came first or the object is gone: the reply is then not worth running.
+bool PublishReply(STWorkerLink &link, QNetworkReply *reply)
 {
     QMutexLocker locker(&link.mutex);
-    if (link.owner && !link.isStopRequested) {
-        QObject::connect(link.owner, &CHttpPostRequest::SignalStopRequest, reply,
-                         &QNetworkReply::abort);
-        return;
-    }
-    reply->abort();
+    ReachStep(ENTransportStep::ReplyLinking);
+    if (!link.owner || link.isStopRequested)
+        return false;
+    link.reply = reply;
+    return true;
+}
+
+void WithdrawReply(STWorkerLink &link)
+{
+    QMutexLocker locker(&link.mutex);
+    link.reply = nullptr;
+}
+
+// Runs the reply of a worker to its end, within reach of the transport object's stops.
+ENReplyEnd RunStoppableReply(STWorkerLink &link, QEventLoop &loop, QNetworkReply *reply,
+                             int timeoutMs)
+{
+    if (!PublishReply(link, reply))
+        reply->abort();
+    const ENReplyEnd end = RunReply(loop, reply, timeoutMs);
+    WithdrawReply(link);
+    return end;
 }
 
 void DeliverOutcome(STWorkerLink &link, ENReplyEnd end, const QByteArray &data)
@@ -195,6 +266,7 @@ void DeliverOutcome(STWorkerLink &link, ENReplyEnd end, const QByteArray &data)
         emit owner->SignalRequestCancel();
         break;
     case ENReplyEnd::Finished:
+    case ENReplyEnd::TooLarge:
         emit owner->SignalRequestResult(data);
         break;
     }
@@ -205,15 +277,11 @@ void RunServiceWorker(const std::shared_ptr<STWorkerLink> &link, const STService
     QEventLoop loop;
     QNetworkAccessManager manager;
     QNetworkReply *reply = Send(manager, call);
-    ConnectStop(*link, reply);
-    const ENReplyEnd end = RunReply(loop, reply, call.timeoutMs);
+    const ENReplyEnd end = RunStoppableReply(*link, loop, reply, call.timeoutMs);
     RemoveFromFilter(call.filterUrl);
-    QByteArray data;
-    if (end == ENReplyEnd::Finished) {
-        KXLOG("async reply error:%s", ReplyErrorText(*reply).constData());
-        data = reply->readAll();
-    }
-    DeliverOutcome(*link, end, data);
+    if (end == ENReplyEnd::Finished || end == ENReplyEnd::TooLarge)
+        KXLOG("async reply error:%s", ReplyErrorText(*reply, end).constData());
+    DeliverOutcome(*link, end, ReplyBody(*reply, end));
 }
 
 QNetworkRequest ImageRequest(const QUrl &url)
@@ -223,20 +291,6 @@ QNetworkRequest ImageRequest(const QUrl &url)
     request.setAttribute(QNetworkRequest::HttpPipeliningAllowedAttribute, true);
     request.setSslConfiguration(SecureConfiguration());
     return request;
-}
-
-// Aborts the reply as soon as it announces or holds more than the cap, and marks it too large.
-void CapReplySize(QNetworkReply *reply, bool &isTooLarge)
-{
-    const auto check = [reply, &isTooLarge] {
-        const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
-        if (announced <= kMaxImageBytes && reply->bytesAvailable() <= kMaxImageBytes)
-            return;
-        isTooLarge = true;
-        reply->abort();
-    };
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, check);
-    QObject::connect(reply, &QNetworkReply::readyRead, reply, check);
 }
 
 void RunImageWorker(const std::shared_ptr<STWorkerLink> &link, const QUrl &url)
@@ -249,15 +303,10 @@ void RunImageWorker(const std::shared_ptr<STWorkerLink> &link, const QUrl &url)
     QEventLoop loop;
     QNetworkAccessManager manager;
     QNetworkReply *reply = manager.get(ImageRequest(url));
-    bool isTooLarge = false;
-    CapReplySize(reply, isTooLarge);
-    ConnectStop(*link, reply);
-    const ENReplyEnd end = RunReply(loop, reply, kImageTimeoutMs);
+    const ENReplyEnd end = RunStoppableReply(*link, loop, reply, kImageTimeoutMs);
     if (end == ENReplyEnd::TimedOut)
         qCDebug(kxmember) << "image get timed out" << reply->error() << LogAddress(url);
-    const QByteArray data = end == ENReplyEnd::Finished ? reply->readAll() : QByteArray();
-    // The cap's abort is no stop: the fetch failed, as on a network error.
-    DeliverOutcome(*link, isTooLarge ? ENReplyEnd::Finished : end, data);
+    DeliverOutcome(*link, end, ReplyBody(*reply, end));
 }
 
 } // namespace
@@ -285,6 +334,11 @@ bool CheckHasRequestHeader()
     return s_hasRequestHeader;
 }
 
+void SetTransportStepHook(TransportStepHook hook)
+{
+    s_transportStepHook.store(hook);
+}
+
 CHttpPostRequest::CHttpPostRequest(QObject *parent)
     : QObject(parent)
     , m_link(std::make_shared<STWorkerLink>())
@@ -292,11 +346,7 @@ CHttpPostRequest::CHttpPostRequest(QObject *parent)
     m_link->owner = this;
     CheckHasRequestHeader();
     connect(
-        this, &CHttpPostRequest::SignalStopRequest, this,
-        [link = m_link] {
-            QMutexLocker locker(&link->mutex);
-            link->isStopRequested = true;
-        },
+        this, &CHttpPostRequest::SignalStopRequest, this, [link = m_link] { RequestStop(*link); },
         Qt::DirectConnection);
 }
 
@@ -307,7 +357,7 @@ CHttpPostRequest::~CHttpPostRequest()
         m_link->owner = nullptr;
     }
     // Nobody waits for the answer any more; free the worker instead of letting it run out.
-    emit SignalStopRequest();
+    RequestStop(*m_link);
 }
 
 bool CHttpPostRequest::StartRequestSync(const QUrl &url, const QJsonObject &body,
@@ -357,15 +407,18 @@ bool CHttpPostRequest::StartSync(const STServiceCall &call, QByteArray &answer)
     RemoveFromFilter(call.filterUrl);
     if (end == ENReplyEnd::TimedOut)
         return false;
-    KXLOG("sync reply error:%s", ReplyErrorText(*reply).constData());
-    answer = reply->readAll();
+    KXLOG("sync reply error:%s", ReplyErrorText(*reply, end).constData());
+    answer = ReplyBody(*reply, end);
     return true;
 }
 
 void CHttpPostRequest::StartAsync(const STServiceCall &call)
 {
-    if (IsHeldBack(call))
+    if (IsHeldBack(call)) {
+        QMetaObject::invokeMethod(this, &CHttpPostRequest::SignalRequestHeldBack,
+                                  Qt::QueuedConnection);
         return;
+    }
     if (!StartWorker([link = m_link, call] { RunServiceWorker(link, call); }))
         RemoveFromFilter(call.filterUrl);
 }

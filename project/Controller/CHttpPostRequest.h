@@ -28,18 +28,19 @@ public:
     ~CHttpPostRequest() override;
 
     // Block in a local event loop; false when the filter kept the request back or it timed out.
+    // An answer above the size cap counts as a failed request: true with an empty answer.
     bool StartRequestSync(const QUrl &url, const QJsonObject &body, QByteArray &answer,
                           const int &timeoutMs);
     bool StartGetRequestSync(const QUrl &url, const QJsonObject &body, QByteArray &answer,
                              const int &timeoutMs);
 
     // Run on a worker thread and end in one outcome signal, emitted on that thread; a request
-    // that the filter keeps back is not sent and has no outcome.
+    // that the filter keeps back is not sent, has no outcome and signals SignalRequestHeldBack.
     void StartRequestAsync(const QUrl &url, const QJsonObject &body, const int &timeoutMs);
     void StartGetRequestAsync(const QUrl &url, const QJsonObject &body, const int &timeoutMs);
 
     // An image GET with its own fixed time-out; the int is not used. Only https addresses are
-    // fetched, and a reply larger than the image cap ends as an empty result.
+    // fetched. Here as for the service, a reply above the size cap ends as an empty result.
     void NetImgGetAsync(const QString &url, int);
 
     // Aborts the running asynchronous reply; a synchronous one runs on.
@@ -55,6 +56,10 @@ signals:
     void SignalRequestResult(QByteArray data);
     // Input: the owners connect their stop signals here.
     void SignalStopRequest();
+    // Not an outcome: the duplicate filter kept the asynchronous request back, so nothing was
+    // sent and no outcome follows (the equal request in flight answers). Emitted on this object's
+    // thread after the start call has returned; the owner may release the object.
+    void SignalRequestHeldBack();
 
 private:
     bool StartSync(const STServiceCall &call, QByteArray &answer);
@@ -70,3 +75,15 @@ KXMEMBER_EXPORT bool CheckUrlInMap(const QUrl &url, const QJsonObject &body);
 
 // Whether the host's extra request headers hold any entry; they are loaded on the first call.
 KXMEMBER_EXPORT bool CheckHasRequestHeader();
+
+// Test seam, off by default: the two steps whose order decides whether a stop reaches a running
+// reply. ReplyLinking runs on the worker while it holds its link to the transport object to hand
+// the reply to stops; StopArriving runs on the stopping thread, inside the stop, before it takes
+// that link. A test pauses at one until the other has come.
+enum class ENTransportStep
+{
+    ReplyLinking,
+    StopArriving
+};
+using TransportStepHook = void (*)(ENTransportStep step);
+KXMEMBER_EXPORT void SetTransportStepHook(TransportStepHook hook);

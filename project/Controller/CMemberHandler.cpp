@@ -11,6 +11,7 @@
 #include "CPublicFunction.h"
 #include "CSendEmailRequest.h"
 #include "CUrlConfig.h"
+#include "KXLog.h"
 #include "LanguageManager.h"
 
 #include <QHash>
@@ -55,6 +56,13 @@ void InsertIfNotEmpty(QJsonObject &body, const QString &key, const QString &valu
 {
     if (!value.isEmpty())
         body.insert(key, value);
+}
+
+// False when the brand switch wants the salt and its setting is missing.
+bool CanEncodePasswords()
+{
+    QString salted;
+    return CConnectSupport::SaltPassword(QString(), salted);
 }
 
 } // namespace
@@ -213,14 +221,15 @@ void CMemberHandler::CreateAccount(const QString &strEmail, const QString &strPa
                                    const QString &strFirstName, const QString &strLastName,
                                    const QString &strInvicode)
 {
-    QJsonObject body = CacheBody(kSignInKeys + QStringList {"from_language"});
-    body.insert("email", strEmail);
     // The sign-up is hashed for both services.
     QString salted;
-    body.insert("password",
-                CConnectSupport::SaltPassword(strPassword, salted)
-                    ? CPublicFunction::encryptMd5(salted)
-                    : QString());
+    if (!CConnectSupport::SaltPassword(strPassword, salted)) {
+        ReportNotSent(CConnectServer::Register);
+        return;
+    }
+    QJsonObject body = CacheBody(kSignInKeys + QStringList {"from_language"});
+    body.insert("email", strEmail);
+    body.insert("password", CPublicFunction::encryptMd5(salted));
     body.insert("first_name", strFirstName);
     body.insert("last_name", strLastName);
     body.insert("invicode", InvicodeOrMission(strInvicode));
@@ -322,12 +331,26 @@ void CMemberHandler::SendSMSCode(const QString &strMobile, int nType)
 void CMemberHandler::ResetPassword(const QString &strCurrentPassword, const QString &strNewPassword,
                                    int nHasPassword)
 {
+    if (!CanEncodePasswords()) {
+        ReportNotSent(CConnectServer::PasswordReset);
+        return;
+    }
     QJsonObject body = CacheBody({"information_sources", "token"});
     if (!strCurrentPassword.isEmpty())
         body.insert("current_password", CConnectSupport::ConvertPassword(strCurrentPassword));
     body.insert("password", CConnectSupport::ConvertPassword(strNewPassword));
     body.insert("has_register_password", QString::number(nHasPassword));
     m_pConnectServer->ResetPassword(body);
+}
+
+void CMemberHandler::ReportNotSent(int interfaceIndex)
+{
+    KXLOG("[request not sent] %s: password salt setting missing.",
+          CConnectServer::s_mapInterface.at(interfaceIndex).description.c_str());
+    QMetaObject::invokeMethod(
+        this,
+        [this, interfaceIndex] { DispatchInterfaceResult(interfaceIndex, NoUsableAnswer, {}); },
+        Qt::QueuedConnection);
 }
 
 void CMemberHandler::AddRequestCallback(

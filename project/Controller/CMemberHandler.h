@@ -65,6 +65,8 @@ public:
                const QString &strInvicode);
     bool LogInByMobile(const QString &strMobile, const QString &strPassword, const QString &strCode,
                        const QString &strInvicode);
+    // Without the salt the brand switch asks for, the sign-up and the set-password request are
+    // not sent and report 199.
     void CreateAccount(const QString &strEmail, const QString &strPassword,
                        const QString &strFirstName, const QString &strLastName,
                        const QString &strInvicode);
@@ -177,6 +179,10 @@ private:
                              QObject *object);
     void OnQuestionResult(const std::string &requestId, const ConnectResponseInfo &info,
                           QObject *object);
+
+    // A password the brand switch would salt without the salt setting is not sent: the
+    // request ends as an unusable answer (199), after the call has returned.
+    void ReportNotSent(int interfaceIndex);
 
     // Registers the callback of the index unless one is registered already.
     void AddRequestCallback(int interfaceIndex,

@@ -88,9 +88,10 @@ const QHash<int, ClientResultHandler> &ClientResultHandlers()
          }},
         {CConnectServer::CheckAuth,
          [](CMemberHandler &handler, const CommonResponseData &result, const ResultMap &map) {
-             const QString providers = MapText(map, "provider");
+             // Present but empty is one empty name: only a missing member is no list.
+             const bool hasProviders = map.count("provider") != 0;
              emit handler.SignalCheckThirdPartyAuthResult(
-                 result, providers.isEmpty() ? QStringList() : providers.split(';'));
+                 result, hasProviders ? MapText(map, "provider").split(';') : QStringList());
          }},
         {CConnectServer::GenInviteCode,
          [](CMemberHandler &handler, const CommonResponseData &result, const ResultMap &map) {

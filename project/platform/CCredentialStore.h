@@ -1,7 +1,8 @@
 #pragma once
 // The platform's protected store for secrets (on Linux the Secret Service). While the store is
-// locked, absent or not answering, values live in this process's memory only. Call it on the
-// application's thread: each call waits for the store in a local event loop.
+// locked, absent or not answering, values live in this process's memory only. Each call blocks
+// its thread until the store answers, at most five seconds, and runs none of that thread's
+// events meanwhile: a result queued behind the caller's is handled after it, never inside it.
 
 #include "kxmember_export.h"
 

@@ -51,7 +51,7 @@ void InitLogA(const char *fileName, const char *)
         return;
     try {
         auto sink = std::make_shared<spdlog::sinks::rotating_file_sink_mt>(
-                KXLogging::LogFolder() + "/" + fileName, kMaxFileBytes, kMaxFiles);
+            KXLogging::LogFolder() + "/" + fileName, kMaxFileBytes, kMaxFiles);
         auto logger = std::make_shared<spdlog::logger>("KXMember", std::move(sink));
         logger->set_pattern("%Y-%m-%d %H:%M:%S.%e [%t] %! (%s:%#) %v");
         logger->flush_on(spdlog::level::trace);
@@ -70,5 +70,7 @@ void LogHandlerA(const char *function, const char *file, int line, int, const ch
     va_start(args, format);
     const std::string text = FormatLine(format, args);
     va_end(args);
-    logger->log(spdlog::source_loc{file, line, function}, spdlog::level::info, "{}", text);
+    // Hosts call this entry point too; a null name or path is logged as the empty text.
+    logger->log(spdlog::source_loc {file ? file : "", line, function ? function : ""},
+                spdlog::level::info, "{}", text);
 }

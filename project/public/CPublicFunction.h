@@ -53,7 +53,8 @@ public:
     // neither read nor written, or when the brand is not a plain folder name.
     static QString GetGuestUuidByBrand(const QString &strBrand);
     // The brand's folder beside the host's per-user application data, made when missing: the
-    // home of "guestinfo.json" and "GuestDetail.json".
+    // home of "guestinfo.json" and "GuestDetail.json". Empty, and nothing made, when the brand
+    // is not a plain folder name.
     static QString GetGuestFolder(const QString &strBrand);
     static QString GetLocalGuid(const QString &strBrand, const QString &strProductName,
                                 bool bReserved, const QString &strFallbackProductName);

@@ -3,6 +3,7 @@
 #include "CAtomicFile.h"
 #include "CExecutablePath.h"
 #include "CFileTimes.h"
+#include "CIniFile.h"
 #include "CUrlOpener.h"
 #include "KXLog.h"
 #include "KXMemberLogging.h"
@@ -17,7 +18,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMutex>
-#include <QSettings>
 #include <QStandardPaths>
 #include <QUrl>
 
@@ -65,13 +65,6 @@ qint64 CreatedOrNow(const QString &path, qint64 now)
 }
 
 // A value holding commas reads back as a list; a header keeps it as written.
-QString HeaderValue(const QVariant &value)
-{
-    if (value.type() == QVariant::StringList)
-        return value.toStringList().join(", ");
-    return value.toString();
-}
-
 QByteArray UninstallJson(const STUninstallData &data)
 {
     const QJsonObject object {
@@ -171,13 +164,7 @@ bool CPublicFunction::RecordUninstallData(const STUninstallData &data)
 bool CPublicFunction::GetRequestHeader(const QString &strAppPath, QMap<QString, QString> &headers)
 {
     const QString path = strAppPath + "../Resources/Member/testEx.ini";
-    if (QFile::exists(path)) {
-        QSettings settings(path, QSettings::IniFormat);
-        settings.setIniCodec("UTF8");
-        settings.beginGroup("RequestHeader");
-        for (const QString &key : settings.childKeys())
-            headers.insert(key, HeaderValue(settings.value(key)));
-    }
+    headers.insert(CIniFile::ReadGroup(path, "RequestHeader"));
     return !headers.isEmpty();
 }
 

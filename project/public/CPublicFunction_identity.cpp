@@ -1,6 +1,7 @@
 #include "CPublicFunction.h"
 
 #include "CAtomicFile.h"
+#include "CIniFile.h"
 #include "CSystemFunction.h"
 
 #include <QDir>
@@ -8,7 +9,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRandomGenerator>
-#include <QSettings>
 #include <QStandardPaths>
 
 namespace {
@@ -26,12 +26,6 @@ QString PreferencesPath(const QString &brand, const QString &productName)
 {
     return QDir::homePath()
         + QString("/Library/Preferences/com.%1.%2.config.plist").arg(brand, productName);
-}
-
-QString GuestInfoPath(const QString &brand)
-{
-    return QString("%1/guestinfo.json")
-        .arg(QDir::cleanPath(QDir(CPublicFunction::GetGuestFolder(brand)).absolutePath()));
 }
 
 QString ReadGuestUuid(const QString &path)
@@ -86,6 +80,8 @@ QString CPublicFunction::GetRandomString(int length)
 
 QString CPublicFunction::GetGuestFolder(const QString &strBrand)
 {
+    if (!IsPlainName(strBrand))
+        return QString();
     const QString folder
         = QString("%1/%2/%3")
               .arg(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation),
@@ -96,9 +92,11 @@ QString CPublicFunction::GetGuestFolder(const QString &strBrand)
 
 QString CPublicFunction::GetGuestUuidByBrand(const QString &strBrand)
 {
-    if (!IsPlainName(strBrand))
+    const QString folder = GetGuestFolder(strBrand);
+    if (folder.isEmpty())
         return QString();
-    const QString path = GuestInfoPath(strBrand);
+    const QString path
+        = QString("%1/guestinfo.json").arg(QDir::cleanPath(QDir(folder).absolutePath()));
     if (QFile::exists(path))
         return ReadGuestUuid(path);
     const QString uuid = strBrand.toLower() + '_' + GetComputerUUID();
@@ -112,10 +110,9 @@ QString CPublicFunction::GetLocalGuid(const QString &strBrand, const QString &st
         = getRegisterPath(strBrand, strProductName, bReserved, strFallbackProductName);
     if (path.isEmpty())
         return QString();
-    const QSettings settings(path, QSettings::NativeFormat);
-    if (settings.contains("DataFlag"))
-        return settings.value("DataFlag").toString();
-    return settings.value("guid").toString();
+    // The native settings format is an INI file here, read and written line by line.
+    const QMap<QString, QString> values = CIniFile::ReadGroup(path, "General");
+    return values.contains("DataFlag") ? values.value("DataFlag") : values.value("guid");
 }
 
 void CPublicFunction::SaveLocalGuid(const QString &strGuid, const QString &strBrand,
@@ -126,6 +123,5 @@ void CPublicFunction::SaveLocalGuid(const QString &strGuid, const QString &strBr
         = getRegisterPath(strBrand, strProductName, bReserved, strFallbackProductName);
     if (path.isEmpty())
         return;
-    QSettings settings(path, QSettings::NativeFormat);
-    settings.setValue("guid", strGuid);
+    CIniFile::WriteValue(path, "General", "guid", strGuid);
 }

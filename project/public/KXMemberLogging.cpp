@@ -1,3 +1,9 @@
 #include "KXMemberLogging.h"
 
-Q_LOGGING_CATEGORY(kxmember, "kxmember")
+// Never destroyed (see CSingleton.h): the transport's detached workers log through it, also
+// while the process exits.
+const QLoggingCategory &kxmember()
+{
+    static const QLoggingCategory *const category = new QLoggingCategory("kxmember");
+    return *category;
+}

@@ -32,8 +32,6 @@ const QString kPasswordValue = CPublicFunction::encryptMd5("secret-1");
 constexpr int kSettleMs = 300;
 // Above the client's 20000 ms time-out.
 constexpr int kTimeoutWaitMs = 30000;
-// Above the time-out and the wait before a held-back request is released.
-constexpr int kHeldBackWaitMs = 35000;
 
 QString LogText()
 {
@@ -135,7 +133,7 @@ private slots:
 
     void secondSignInIsRefusedUntilTheFirstEnds_data();
     void secondSignInIsRefusedUntilTheFirstEnds();
-    void unansweredRequestsTimeOutWith500AndHeldBackOnesAreReleased();
+    void unansweredRequestsTimeOutWith500AndHeldBackOnesAreReleasedAtOnce();
     void generalStopSparesSignInAndSignUp();
     void signOutReports200WhateverTheService_data();
     void signOutReports200WhateverTheService();
@@ -151,6 +149,8 @@ private slots:
     void heldBackSyncBenefitsReport199();
     void answersWhoseFileWriteFailsStillReachTheSession_data();
     void answersWhoseFileWriteFailsStillReachTheSession();
+    void answerAboveTheSizeCapIsUnusable_data();
+    void answerAboveTheSizeCapIsUnusable();
     void signUpAddsThePasswordOnlyOn200_data();
     void signUpAddsThePasswordOnlyOn200();
     void checkAuthJoinsTheProviders_data();
@@ -264,7 +264,7 @@ void TestClient::secondSignInIsRefusedUntilTheFirstEnds()
 
 // One slow test for every road's time-out, all waiting in parallel, and for the release of a
 // request that the duplicate filter kept back.
-void TestClient::unansweredRequestsTimeOutWith500AndHeldBackOnesAreReleased()
+void TestClient::unansweredRequestsTimeOutWith500AndHeldBackOnesAreReleasedAtOnce()
 {
     for (const char *path : {"/login", "/get-activity-info", "/permissions"})
         Service().SetReply(path, STScriptedReply::Withheld());
@@ -279,6 +279,9 @@ void TestClient::unansweredRequestsTimeOutWith500AndHeldBackOnesAreReleased()
     QJsonObject sameActivity {{"information_sources", "7"}, {"activity_identifier", "spring"}};
     m_client->GetActivityInfo("act-1", sameActivity);
     QVERIFY(Service().WaitForRequests(2));
+    // The held-back duplicate has no outcome of its own; its transport goes at once.
+    QTRY_COMPARE(m_client->findChildren<CHttpPostRequest *>().size(), 2);
+    QVERIFY(LogText().contains("[request held back] Get Activity Info."));
     // Blocks in a local loop, in which the other two time out.
     QJsonObject benefits = ReadBody("t-1");
     QVERIFY(!m_client->RequestPermissionInfoSync(benefits));
@@ -295,12 +298,9 @@ void TestClient::unansweredRequestsTimeOutWith500AndHeldBackOnesAreReleased()
     QTRY_VERIFY(LogText().contains("[request timeouot] Get Activity Info."));
     QTRY_VERIFY(LogText().contains("sync get request member info result:0."));
 
-    // The held-back duplicate has no outcome of its own and is released later.
-    QTRY_VERIFY_WITH_TIMEOUT(m_client->findChildren<CHttpPostRequest *>().isEmpty(),
-                             kHeldBackWaitMs);
+    QTRY_VERIFY(m_client->findChildren<CHttpPostRequest *>().isEmpty());
     QCOMPARE(ResultCodes(results, CConnectServer::ActivityInfo), QList<int>({500}));
     QCOMPARE(Service().RequestCount(), 3);
-    QTRY_VERIFY(LogText().contains("[request held back] Get Activity Info."));
 
     Service().ClearReplies();
     QVERIFY(!SignIn().isEmpty());
@@ -742,6 +742,29 @@ int TestClient::Request(int index, QString &token)
     if (results.isEmpty() && !results.wait(kTimeoutWaitMs))
         return -1;
     return results.at(0).at(1).toInt();
+}
+
+void TestClient::answerAboveTheSizeCapIsUnusable_data()
+{
+    QTest::addColumn<int>("padding");
+    QTest::addColumn<int>("code");
+    // The envelope around the padding is far smaller than the kilobyte left free.
+    QTest::newRow("just under the cap") << 8 * 1024 * 1024 - 1024 << 200;
+    QTest::newRow("over the cap") << 8 * 1024 * 1024 << 199;
+}
+
+void TestClient::answerAboveTheSizeCapIsUnusable()
+{
+    QFETCH(int, padding);
+    QFETCH(int, code);
+    Service().SetReply("/record-time", Ok(QJsonObject {{"padding", QString(padding, 'x')}}));
+    QSignalSpy results(m_client.get(), &CConnectServer::signalRequestResult);
+
+    QJsonObject body {{"information_sources", "7"}, {"equipment_code", "PC-1"}};
+    m_client->RecordDateTime(body);
+    QTRY_COMPARE(results.count(), 1);
+    QCOMPARE(results.at(0).mid(0, 2), QVariantList({int(CConnectServer::RecordTime), code}));
+    QCOMPARE(Member(MapOf(results.at(0)), "padding").size(), code == 200 ? padding : 0);
 }
 
 void TestClient::signUpAddsThePasswordOnlyOn200_data()

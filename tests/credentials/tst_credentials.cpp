@@ -20,6 +20,7 @@ private slots:
     void removedEntryReadsEmpty();
     void entriesAreSeparateByServiceAndKey();
     void valueLivesInTheSecretService();
+    void eventsDueDuringTheWaitRunAfterTheCall();
     void absentStoreKeepsValuesInMemoryOnly();
     void silentStoreIsAbandonedAfterTheWait();
 
@@ -99,6 +100,25 @@ void TestCredentials::valueLivesInTheSecretService()
     lookup.start("secret-tool", {"lookup", "server", m_service, "user", "outside"});
     QVERIFY(lookup.waitForFinished(10000));
     QVERIFY(lookup.readAllStandardOutput() == "seen-by-others");
+}
+
+void TestCredentials::eventsDueDuringTheWaitRunAfterTheCall()
+{
+    m_keys << "events";
+    QObject context;
+    bool timerFired = false;
+    bool queuedRan = false;
+    QTimer::singleShot(0, &context, [&timerFired] { timerFired = true; });
+    QMetaObject::invokeMethod(
+        &context, [&queuedRan] { queuedRan = true; }, Qt::QueuedConnection);
+
+    QVERIFY(CCredentialStore::Set(m_service, "events", "value"));
+    QVERIFY(CCredentialStore::Get(m_service, "events") == "value");
+    QVERIFY(CCredentialStore::Remove(m_service, "events"));
+
+    QVERIFY(!timerFired);
+    QVERIFY(!queuedRan);
+    QTRY_VERIFY(timerFired && queuedRan);
 }
 
 QStringList TestCredentials::RunChild(const QString &busAddress, const QString &secret,

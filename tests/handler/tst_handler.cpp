@@ -7,6 +7,7 @@
 #include "CHostBundle.h"
 #include "CHttpPostRequest.h"
 #include "CMemberHandler.h"
+#include "CMemberKeys.h"
 #include "CParseMemberInfo.h"
 #include "CPathConfig.h"
 #include "CPublicFunction.h"
@@ -28,6 +29,9 @@
 Q_DECLARE_METATYPE(ENUrlType)
 using RequestCall = std::function<void(CMemberHandler &)>;
 Q_DECLARE_METATYPE(RequestCall)
+// The members a body must hold besides the envelope and the signature, read once it was sent.
+using ExpectedMembers = std::function<QJsonObject()>;
+Q_DECLARE_METATYPE(ExpectedMembers)
 
 namespace {
 
@@ -37,8 +41,6 @@ const QString kAccountCentre = "https://account.kxmember.test/account-center/";
 const QString kForgotPassword = "https://account.kxmember.test/reset-password/";
 const QString kTerms = "https://www.kxmember.test/company/terms-conditions/";
 const QString kPrivacy = "https://www.kxmember.test/company/privacy-policy/";
-// Above the 20000 ms time-out and the margin after which a held-back request is released.
-constexpr int kHeldBackWaitMs = 30000;
 
 CCacheMemberData &Cache()
 {
@@ -53,6 +55,14 @@ CMemberHandler &Handler()
 CommonResponseData ResultOf(const QSignalSpy &spy, int row = 0)
 {
     return spy.at(row).at(0).value<CommonResponseData>();
+}
+
+// The code of a result signal, whether it carries a result record or a plain code first.
+int CodeOf(const QVariant &first)
+{
+    return first.userType() == qMetaTypeId<CommonResponseData>()
+        ? first.value<CommonResponseData>().code
+        : first.toInt();
 }
 
 STMemberInfo StoredMember()
@@ -129,9 +139,15 @@ private slots:
     void storedTokenSignsInSilently();
     void expiredTokenSignsTheMemberOut();
     void missingAnswerMembersGiveTheirDefaults();
+    void providerListKeepsEmptyNames_data();
+    void providerListKeepsEmptyNames();
+    void passwordsWithoutTheSaltAreNotSent_data();
+    void passwordsWithoutTheSaltAreNotSent();
+    void recordProviderAndActivityBodiesHoldTheirKeys_data();
+    void recordProviderAndActivityBodiesHoldTheirKeys();
     void requestObjectCallbacksReleaseEachObjectOnce_data();
     void requestObjectCallbacksReleaseEachObjectOnce();
-    void heldBackRequestsAreReleased();
+    void heldBackRequestsAreReleasedAtOnce();
     void pageAddresses_data();
     void pageAddresses();
     void pageWithoutLanguageCodeUsesEN();
@@ -464,6 +480,198 @@ void TestHandler::missingAnswerMembersGiveTheirDefaults()
     QCOMPARE(code.value("pid").toString(), QString("7"));
 }
 
+void TestHandler::providerListKeepsEmptyNames_data()
+{
+    QTest::addColumn<QJsonObject>("data");
+    QTest::addColumn<QStringList>("providers");
+    QTest::newRow("one empty name")
+        << QJsonObject {{"provider", QJsonArray {""}}} << QStringList {QString()};
+    QTest::newRow("two empty names")
+        << QJsonObject {{"provider", QJsonArray {"", ""}}} << QStringList {QString(), QString()};
+    QTest::newRow("no providers") << QJsonObject() << QStringList();
+}
+
+// Only a missing "provider" gives no list: an empty text is one empty name.
+void TestHandler::providerListKeepsEmptyNames()
+{
+    QFETCH(QJsonObject, data);
+    QFETCH(QStringList, providers);
+    Service().SetReply("/check-auth", STScriptedReply::Json(200, "success", data));
+    QSignalSpy results(&Handler(), &CMemberHandler::SignalCheckThirdPartyAuthResult);
+    Handler().CheckThirdPartyAuth("auth-1");
+    QVERIFY(results.wait(20000));
+    QCOMPARE(ResultOf(results).code, 200);
+    QCOMPARE(results.at(0).at(1).toStringList(), providers);
+}
+
+void TestHandler::passwordsWithoutTheSaltAreNotSent_data()
+{
+    QTest::addColumn<RequestCall>("call");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QByteArray>("signal");
+
+    const QByteArray reset = SIGNAL(SignalResetPasswordResult(CommonResponseData));
+    QTest::newRow("set password") << RequestCall([](CMemberHandler &h) {
+        h.ResetPassword(QString(), "new-secret", 2);
+    }) << "/reset-password" << reset;
+    QTest::newRow("change password")
+        << RequestCall([](CMemberHandler &h) { h.ResetPassword("old-secret", "new-secret", 1); })
+        << "/reset-password" << reset;
+    QTest::newRow("sign-up") << RequestCall([](CMemberHandler &h) {
+        h.CreateAccount("cy@kxmember.test", "new-secret", "Cy", "Lind", QString());
+    }) << "/register" << QByteArray(SIGNAL(SignalCreateResult(int, QString)));
+}
+
+// With the brand switch on, a password without its salt would not be the account's: nothing
+// goes out, and the request reports 199 after the call, as every outcome does.
+void TestHandler::passwordsWithoutTheSaltAreNotSent()
+{
+    QFETCH(RequestCall, call);
+    QFETCH(QString, path);
+    QFETCH(QByteArray, signal);
+    const QString keysFile = CHostBundle::MemberResources() + "conf/keys.ini";
+    const QByteArray keys = CTestFiles::ReadAll(keysFile);
+    QVERIFY(keys.contains("PasswordSalt="));
+    QByteArray withoutSalt = keys;
+    withoutSalt.replace("PasswordSalt=", "UnusedSalt=");
+    QVERIFY(CHostBundle::WriteResource("conf/keys.ini", withoutSalt));
+    CMemberKeys::Reset();
+    Cache().m_bPZBrand = true;
+    Cache().m_stMemberInfo.token = "tok-1";
+    QSignalSpy results(&Handler(), signal.constData());
+
+    call(Handler());
+    const int atReturn = results.count();
+    const bool answered = results.wait(5000);
+    // A request sent after it reaches the service and is answered, so none was sent before it.
+    QSignalSpy probe(&Handler(), &CMemberHandler::SignalSendSMSCodeResult);
+    Handler().SendSMSCode("5550100", 11);
+    const bool probeAnswered = probe.wait(20000);
+
+    QVERIFY(CHostBundle::WriteResource("conf/keys.ini", keys));
+    CMemberKeys::Reset();
+    QCOMPARE(atReturn, 0);
+    QVERIFY(answered);
+    QCOMPARE(results.count(), 1);
+    QCOMPARE(CodeOf(results.at(0).at(0)), 199);
+    QVERIFY(probeAnswered);
+    QCOMPARE(BodiesOf(path).size(), 0);
+    QVERIFY(!QFile::exists(CPathConfig::GetInfoPath()));
+}
+
+void TestHandler::recordProviderAndActivityBodiesHoldTheirKeys_data()
+{
+    QTest::addColumn<RequestCall>("call");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("isSigned");
+    QTest::addColumn<ExpectedMembers>("members");
+
+    const auto fixed
+        = [](const QJsonObject &members) { return ExpectedMembers([members] { return members; }); };
+    const QJsonObject computer {{"information_sources", "7"},
+                                {"equipment_code", "PC-1"},
+                                {"ip", QString()},
+                                {"lang", "English"}};
+    QJsonObject signIn = computer;
+    signIn.insert("software_code", "guest-1");
+    signIn.insert("from_language", "English");
+    const QJsonObject member {{"information_sources", "7"}, {"token", "tok-1"}};
+    const auto withMember = [member](QJsonObject members) {
+        for (auto value = member.begin(); value != member.end(); ++value)
+            members.insert(value.key(), value.value());
+        return members;
+    };
+
+    QTest::newRow("run times") << RequestCall([](CMemberHandler &h) { h.RecordDateTime(); })
+                               << "/record-time" << false << ExpectedMembers([] {
+                                      return QJsonObject {
+                                          {"email", kEmail},
+                                          {"information_sources", "7"},
+                                          {"first_install", "2026-01-02 03:04:05"},
+                                          {"last_uninstall", QString()},
+                                          {"first_run", CPublicFunction::GetFirstRunDatetime()},
+                                          {"last_run", "2026-12-27 10:00:00"},
+                                          {"lang", "English"}};
+                                  });
+    QTest::newRow("guest report") << RequestCall([](CMemberHandler &h) {
+        h.RecordGuestInfo();
+    }) << "/report-data" << false << ExpectedMembers([] {
+        // The guest identifier is read or made by the report.
+        return QJsonObject {{"install_time", "2026-01-02 03:04:05"},
+                            {"uninstall_time", QString()},
+                            {"run_time", "2026-12-27 10:00:00"},
+                            {"software_code", Cache().m_strGuestUuid},
+                            {"information_sources", "7"}};
+    });
+    QTest::newRow("sign-in code check")
+        << RequestCall([](CMemberHandler &h) { h.CheckAccountForGuest("poll-1", "code-1"); })
+        << "/check-tourists-login" << false
+        << fixed({{"software_login_code", "code-1"},
+                  {"information_sources", "7"},
+                  {"lang", "English"}});
+    QJsonObject provider = signIn;
+    provider.insert("provider", "google");
+    provider.insert("software_login_code", "code-1");
+    provider.insert("invicode", QString());
+    QTest::newRow("provider sign-in address") << RequestCall([](CMemberHandler &h) {
+        h.GetThirdPartyAuthLoginInfo("auth-1", "google", "code-1", QString());
+    }) << "/auth-login" << false << fixed(provider);
+    QTest::newRow("enabled providers")
+        << RequestCall([](CMemberHandler &h) { h.CheckThirdPartyAuth("auth-1"); }) << "/check-auth"
+        << false << fixed(computer);
+    QTest::newRow("signed invite code")
+        << RequestCall([](CMemberHandler &h) {
+               h.CreateInvicode("spring", "https://www.kxmember.test/invite", true);
+           })
+        << "/gen-invite-code" << true
+        << fixed(withMember(
+               {{"activity_identifier", "spring"}, {"url", "https://www.kxmember.test/invite"}}));
+    QTest::newRow("unsigned invite code") << RequestCall([](CMemberHandler &h) {
+        h.CreateInvicode("spring", "https://www.kxmember.test/invite", false);
+    }) << "/gen-invite-code" << false
+                                          << fixed({{"information_sources", "7"},
+                                                    {"activity_identifier", "spring"},
+                                                    {"url", "https://www.kxmember.test/invite"}});
+    QTest::newRow("activity information")
+        << RequestCall([](CMemberHandler &h) { h.GetActivityInfo("spring"); })
+        << "/get-activity-info" << false
+        << fixed({{"information_sources", "7"}, {"activity_identifier", "spring"}});
+    QTest::newRow("activity of the member")
+        << RequestCall([](CMemberHandler &h) { h.GetActivityInfoForCurMember("INV-1"); })
+        << "/get-activity-data" << true << fixed(withMember({{"invite_code", "INV-1"}}));
+    QTest::newRow("reward") << RequestCall([](CMemberHandler &h) { h.ReceiveReward("INV-1"); })
+                            << "/receive-reward" << true
+                            << fixed(withMember({{"invite_code", "INV-1"}}));
+    QTest::newRow("mission report")
+        << RequestCall([](CMemberHandler &h) { h.ReportMission("INV-1"); })
+        << "/activity-report-data" << true << fixed(withMember({{"invite_code", "INV-1"}}));
+    QTest::newRow("activity status")
+        << RequestCall([](CMemberHandler &h) { h.GetActivityStatus("INV-1"); })
+        << "/get-activity-status" << false
+        << fixed({{"invite_code", "INV-1"}, {"information_sources", "7"}});
+}
+
+// Each body holds exactly the keys of its interface, with the values of the member cache.
+void TestHandler::recordProviderAndActivityBodiesHoldTheirKeys()
+{
+    QFETCH(RequestCall, call);
+    QFETCH(QString, path);
+    QFETCH(bool, isSigned);
+    QFETCH(ExpectedMembers, members);
+    Cache().m_stMemberInfo.email = kEmail;
+    Cache().m_stMemberInfo.token = "tok-1";
+    Cache().m_strInstallDate = "2026-01-02 03:04:05";
+    Cache().m_strLastRunTime = "2026-12-27 10:00:00";
+
+    call(Handler());
+    QVERIFY(Service().WaitForRequests(1));
+    const QJsonObject body = BodiesOf(path).value(0);
+    const QJsonObject expected = members();
+    QCOMPARE(body.keys(), CAccountService::BodyKeys(expected.keys(), isSigned));
+    for (auto member = expected.begin(); member != expected.end(); ++member)
+        QCOMPARE(body.value(member.key()).toString(), member.value().toString());
+}
+
 void TestHandler::requestObjectCallbacksReleaseEachObjectOnce_data()
 {
     QTest::addColumn<RequestCall>("call");
@@ -535,7 +743,7 @@ void TestHandler::requestObjectCallbacksReleaseEachObjectOnce()
     QCOMPARE(ChildrenOfType<CConnectBaseRequest>(&Handler()), 0);
 }
 
-void TestHandler::heldBackRequestsAreReleased()
+void TestHandler::heldBackRequestsAreReleasedAtOnce()
 {
     // Slow answers, so the equal second request finds the first in flight.
     Service().SetReply("/send-code", STScriptedReply::Json(200, "success").Delayed(1000));
@@ -552,14 +760,18 @@ void TestHandler::heldBackRequestsAreReleased()
         Handler().SendEmail(kEmail, 11);
         Handler().RecordGuestInfo();
     }
+    // The second of each goes before any answer has come.
+    QTRY_COMPARE(ChildrenOfType<CConnectBaseRequest>(&Handler()), 1);
+    QTRY_COMPARE(ChildrenOfType<CHttpPostRequest>(client), 1);
+    QCOMPARE(watcher.Added(), 2);
+    QCOMPARE(codes.count() + guests.count(), 0);
+
     QTRY_COMPARE(codes.count(), 1);
     QTRY_COMPARE(guests.count(), 1);
     QCOMPARE(guests.at(0), QVariantList({200, QString("g-9")}));
     QCOMPARE(BodiesOf("/send-code").size(), 1);
     QCOMPARE(BodiesOf("/report-data").size(), 1);
-
-    QTRY_VERIFY_WITH_TIMEOUT(ChildrenOfType<CHttpPostRequest>(client) == 0, kHeldBackWaitMs);
-    QTRY_COMPARE(watcher.Added(), 2);
+    QTRY_COMPARE(ChildrenOfType<CHttpPostRequest>(client), 0);
     QTRY_VERIFY(watcher.AllReleasedOnce());
     QCOMPARE(codes.count(), 1);
     QCOMPARE(guests.count(), 1);

@@ -21,6 +21,8 @@ private slots:
     void shortPayloadIsPaddedBeforeTheWord();
     void keyedCipherIsUndoneByDecrypt_data();
     void keyedCipherIsUndoneByDecrypt();
+    void keyedCipherMatchesTheWebPagesVectors_data();
+    void keyedCipherMatchesTheWebPagesVectors();
     void emptyTextsStayEmpty();
     void unwritableFileIsAFailureAndKeepsNothing();
     void missingKeysMakeScramblingFail();
@@ -124,6 +126,30 @@ void TestHashes::keyedCipherIsUndoneByDecrypt()
     QVERIFY(cipher != text);
     QCOMPARE(cipher, CPublicFunction::getEncryptDecryptByte(text, word));
     QCOMPARE(CPublicFunction::Decrypt(cipher, word), text);
+}
+
+void TestHashes::keyedCipherMatchesTheWebPagesVectors_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("cipher");
+    // Computed outside the library (Python: hashlib.md5 hex of the key, XOR, base64), as the
+    // web pages that decrypt the parameters compute them; the key is the shipped "orvanta".
+    QTest::newRow("json over two key-stream rounds")
+        << R"({"email":"ann@kxmember.test","token":"tok-1"})"
+        << "ShIDXgJfVERfRFdcXyZZTVhUWlIARRoQUkcRFx4SEF1aVQgRWRRMCQ5LBxBM";
+    QTest::newRow("non-ASCII, over its UTF-8 bytes")
+        << QString::fromUtf8("prénom 名字") << "QUKlmg1ZVUaA9rvXnPE=";
+    QTest::newRow("one char") << "x"
+                              << "SQ==";
+}
+
+void TestHashes::keyedCipherMatchesTheWebPagesVectors()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, cipher);
+    QCOMPARE(CPublicFunction::encryptByOrvanta(text), cipher);
+    QCOMPARE(CPublicFunction::getEncryptDecryptByte(text, "orvanta"), cipher);
+    QCOMPARE(CPublicFunction::Decrypt(cipher, "orvanta"), text);
 }
 
 void TestHashes::emptyTextsStayEmpty()

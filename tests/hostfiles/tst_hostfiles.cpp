@@ -1,9 +1,9 @@
 #include "CFileTimes.h"
 #include "CHostBundle.h"
-#include "CTestFiles.h"
 #include "CMemberKeys.h"
 #include "CPathConfig.h"
 #include "CPublicFunction.h"
+#include "CTestFiles.h"
 #include "CUrlOpener.h"
 #include "STUninstallData.h"
 
@@ -73,6 +73,8 @@ private slots:
     void uninstallRecordThatCannotBeWrittenIsAFailure();
     void requestHeadersAreAddedFromTheGroup();
     void requestHeadersWithoutFileOrGroupAddNothing();
+    void requestHeaderValueIsTakenAsWritten_data();
+    void requestHeaderValueIsTakenAsWritten();
     void appPropertyIsSetOnTheApplication();
     void linkTextTakesTheColourOfTheUpperCaseLinkOnly_data();
     void linkTextTakesTheColourOfTheUpperCaseLinkOnly();
@@ -88,7 +90,8 @@ private:
 void TestHostFiles::initTestCase()
 {
     CHostBundle::Init();
-    m_shippedHeaders = QString::fromUtf8(CTestFiles::ReadAll(CHostBundle::MemberResources() + "testEx.ini"));
+    m_shippedHeaders
+        = QString::fromUtf8(CTestFiles::ReadAll(CHostBundle::MemberResources() + "testEx.ini"));
     for (const char *name : {"domain", "first_run_datetime", "uninstall_data.json"})
         QFile::remove(ExecutableFolderFile(name));
 }
@@ -253,7 +256,8 @@ void TestHostFiles::uninstallRecordIsWrittenAsCompactJson()
     guest.is_vip = false;
     QVERIFY(CPublicFunction::RecordUninstallData(guest));
     const QJsonObject stored
-        = QJsonDocument::fromJson(CTestFiles::ReadAll(ExecutableFolderFile("uninstall_data.json"))).object();
+        = QJsonDocument::fromJson(CTestFiles::ReadAll(ExecutableFolderFile("uninstall_data.json")))
+              .object();
     QCOMPARE(stored.value("is_vip"), QJsonValue(false));
     QCOMPARE(stored.value("email"), QJsonValue(QString()));
 }
@@ -322,6 +326,33 @@ void TestHostFiles::requestHeadersWithoutFileOrGroupAddNothing()
     headers.insert("X-Kept", "kept");
     QVERIFY(CPublicFunction::GetRequestHeader(CPathConfig::GetAppPath(), headers));
     QCOMPARE(headers.size(), 1);
+}
+
+void TestHostFiles::requestHeaderValueIsTakenAsWritten_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("comma") << QByteArray("X-A=a,b\n") << "a,b";
+    QTest::newRow("comma between spaces") << QByteArray("X-A=a , b\n") << "a , b";
+    QTest::newRow("semicolon") << QByteArray("X-A=q=1;v=2\n") << "q=1;v=2";
+    QTest::newRow("quoted comma") << QByteArray("X-A=\"a,b\"\n") << "a,b";
+    QTest::newRow("quoted spaces") << QByteArray("X-A=\" a \"\n") << " a ";
+    QTest::newRow("inner quotes") << QByteArray("X-A=a \"b\" c\n") << "a \"b\" c";
+    QTest::newRow("surrounding spaces") << QByteArray(" X-A =  a b  \n") << "a b";
+    QTest::newRow("CR LF") << QByteArray("X-A=a,b\r\n") << "a,b";
+    QTest::newRow("empty") << QByteArray("X-A=\n") << "";
+    QTest::newRow("empty quotes") << QByteArray("X-A=\"\"\n") << "";
+    QTest::newRow("written twice") << QByteArray("X-A=old\nX-A=new\n") << "new";
+}
+
+void TestHostFiles::requestHeaderValueIsTakenAsWritten()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(QString, expected);
+    QVERIFY(CHostBundle::WriteResource("testEx.ini", "[RequestHeader]\n;X-B=comment\n" + line));
+    Headers headers;
+    QVERIFY(CPublicFunction::GetRequestHeader(CPathConfig::GetAppPath(), headers));
+    QCOMPARE(headers, (Headers {{"X-A", expected}}));
 }
 
 void TestHostFiles::appPropertyIsSetOnTheApplication()

@@ -1,8 +1,8 @@
 #include "CHardwareIdentity.h"
 #include "CHostBundle.h"
-#include "CTestFiles.h"
 #include "CPublicFunction.h"
 #include "CSystemFunction.h"
+#include "CTestFiles.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -52,7 +52,10 @@ private slots:
     void brandThatLeavesItsFolderIsRefused();
     void randomStringHasLengthAndAlphabet();
     void localGuidPrefersDataFlagOverGuid();
+    void dataFlagIsTheWholeText_data();
+    void dataFlagIsTheWholeText();
     void savedGuidReadsBackFromTheProductsFile();
+    void savedGuidKeepsTheOtherLinesAsWritten();
     void fallbackProductNameServesWhenTheOwnFileIsMissing();
     void preferencesNamesThatLeaveTheFolderAreRefused();
 };
@@ -214,6 +217,27 @@ void TestIdentifiers::localGuidPrefersDataFlagOverGuid()
     QFile::remove(path);
 }
 
+void TestIdentifiers::dataFlagIsTheWholeText_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("comma") << QByteArray("DataFlag=a,b\nguid=g-1\n") << "a,b";
+    QTest::newRow("semicolon") << QByteArray("DataFlag=a;b\n") << "a;b";
+    QTest::newRow("quoted") << QByteArray("[General]\nDataFlag=\" a,b \"\n") << " a,b ";
+    QTest::newRow("other group") << QByteArray("[Other]\nDataFlag=x\n[General]\nguid=g,2\n")
+                                 << "g,2";
+}
+
+void TestIdentifiers::dataFlagIsTheWholeText()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, expected);
+    const QString path = getRegisterPath("Orvanta", "Flagged", false, QString());
+    QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+    QVERIFY(CTestFiles::WriteAll(path, file));
+    QCOMPARE(CPublicFunction::GetLocalGuid("Orvanta", "Flagged", false, QString()), expected);
+}
+
 void TestIdentifiers::savedGuidReadsBackFromTheProductsFile()
 {
     QVERIFY(CPublicFunction::GetLocalGuid("Orvanta", "Editor", true, QString()).isEmpty());
@@ -221,6 +245,21 @@ void TestIdentifiers::savedGuidReadsBackFromTheProductsFile()
     const QString path = QDir::homePath() + "/Library/Preferences/com.Orvanta.Editor.config.plist";
     QVERIFY(checkRegisterPathExists(path));
     QCOMPARE(CPublicFunction::GetLocalGuid("Orvanta", "Editor", false, QString()), QString("g-42"));
+}
+
+void TestIdentifiers::savedGuidKeepsTheOtherLinesAsWritten()
+{
+    const QString path = getRegisterPath("Orvanta", "Kept", false, QString());
+    QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+    QVERIFY(CTestFiles::WriteAll(path, "; the host's\nDataFlag=a,b;c\n[Other]\nx = 1, 2\n"));
+
+    CPublicFunction::SaveLocalGuid("old", "Orvanta", "Kept", false, QString());
+    CPublicFunction::SaveLocalGuid(" g 1 ", "Orvanta", "Kept", false, QString());
+    CPublicFunction::SaveLocalGuid("line\nbreak", "Orvanta", "Kept", false, QString());
+
+    QCOMPARE(CTestFiles::ReadAll(path),
+             QByteArray("; the host's\nDataFlag=a,b;c\nguid=\" g 1 \"\n[Other]\nx = 1, 2\n"));
+    QCOMPARE(CPublicFunction::GetLocalGuid("Orvanta", "Kept", false, QString()), QString("a,b;c"));
 }
 
 void TestIdentifiers::fallbackProductNameServesWhenTheOwnFileIsMissing()

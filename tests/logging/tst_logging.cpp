@@ -16,6 +16,8 @@ private slots:
     void callsBeforeInitAreDropped();
     void composedTextIsLoggedAsItStands();
     void concurrentLinesStayWhole();
+    void nullFunctionOrFileIsLoggedAsEmpty_data();
+    void nullFunctionOrFileIsLoggedAsEmpty();
 
 private:
     static QStringList LogLines();
@@ -71,6 +73,28 @@ void TestLogging::concurrentLinesStayWhole()
         seen.insert(match.captured(1) + ':' + match.captured(2));
     }
     QCOMPARE(seen.size(), kThreads * kLines);
+}
+
+void TestLogging::nullFunctionOrFileIsLoggedAsEmpty_data()
+{
+    QTest::addColumn<bool>("withFunction");
+    QTest::addColumn<bool>("withFile");
+    QTest::newRow("no function") << false << true;
+    QTest::newRow("no file") << true << false;
+    QTest::newRow("neither") << false << false;
+}
+
+void TestLogging::nullFunctionOrFileIsLoggedAsEmpty()
+{
+    QFETCH(bool, withFunction);
+    QFETCH(bool, withFile);
+    const QByteArray text = QByteArray("host line ") + QTest::currentDataTag();
+    LogHandlerA(withFunction ? "HostFunction" : nullptr, withFile ? "/host/src/host.cpp" : nullptr,
+                7, 1, "%s", text.constData());
+    const QString last = LogLines().last();
+    QVERIFY(last.endsWith(QString::fromLatin1(text)));
+    QCOMPARE(last.contains("HostFunction"), withFunction);
+    QCOMPARE(last.contains("host.cpp"), withFile);
 }
 
 QTEST_GUILESS_MAIN(TestLogging)

@@ -9,18 +9,19 @@
 #include "CPathConfig.h"
 #include "CPublicFunction.h"
 
-#include <QCoreApplication>
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QProcess>
 #include <QtTest>
 
 Q_DECLARE_METATYPE(ENThirdLoginType)
@@ -226,8 +227,10 @@ private slots:
     void hostQuittingDuringTheIpLookupExits();
     void memberStateFollowsTheResult_data();
     void memberStateFollowsTheResult();
+    void memberInfoResultQueuedBehindAnotherIsHandledAfterIt();
     void guestDetailIsScrambledIndentedJson();
     void guestDetailThatCannotBeWrittenIsSkipped();
+    void guestDetailOfABrandThatLeavesItsFolderIsRefused();
     void guestUuidIsPublished();
     void quickSignInIdIsKeptUntilCleared_data();
     void quickSignInIdIsKeptUntilCleared();
@@ -450,6 +453,37 @@ void TestMemberCache::memberStateFollowsTheResult()
     CParseMemberInfo::RemoveMemberData();
 }
 
+void TestMemberCache::memberInfoResultQueuedBehindAnotherIsHandledAfterIt()
+{
+    // The 200 reads the token back from the Secret Service; the 401 waits its turn behind it.
+    StoreMember(true);
+    const QByteArray dataFile = CTestFiles::ReadAll(CPathConfig::GetInfoPath());
+    m_cache->m_nMemberState = 2;
+    m_cache->m_nLastMemberState = 2;
+    QObject context;
+    bool signOutHandled = false;
+    QMetaObject::invokeMethod(
+        &context,
+        [this, &signOutHandled] {
+            m_cache->SlotMemberInfoResult(401);
+            signOutHandled = true;
+        },
+        Qt::QueuedConnection);
+
+    QVERIFY(m_cache->SlotMemberInfoResult(200));
+    QVERIFY(!signOutHandled);
+    QCOMPARE(m_cache->m_nMemberState, 1);
+    QCOMPARE(m_cache->m_stMemberInfo.token, kStoredToken);
+
+    QTRY_VERIFY(signOutHandled);
+    QCOMPARE(m_cache->m_nMemberState, 0);
+    QVERIFY(m_cache->m_stMemberInfo.token.isEmpty());
+    QCOMPARE(Property("member_token"), QVariant(QString()));
+    QVERIFY(!QFile::exists(CPathConfig::GetInfoPath()));
+    QCOMPARE(StoredTokenFor(dataFile), QString());
+    CParseMemberInfo::RemoveMemberData();
+}
+
 void TestMemberCache::guestDetailIsScrambledIndentedJson()
 {
     m_cache->UpdateGuestInfo({"guest-41", "uuid-old"});
@@ -478,6 +512,20 @@ void TestMemberCache::guestDetailThatCannotBeWrittenIsSkipped()
     QCOMPARE(m_cache->m_strGuestID, QString("guest-43"));
     QVERIFY(QFileInfo(path).isDir());
     QVERIFY(QDir(path).removeRecursively());
+}
+
+void TestMemberCache::guestDetailOfABrandThatLeavesItsFolderIsRefused()
+{
+    const QString escaped
+        = QDir::cleanPath(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
+                          + "/../ProductData/../../../X");
+    m_cache->m_strBrand = "../../../X";
+
+    m_cache->UpdateGuestInfo({"guest-44", "uuid-44"});
+
+    m_cache->m_strBrand = kBrand;
+    QCOMPARE(m_cache->m_strGuestID, QString("guest-44"));
+    QVERIFY2(!QFileInfo::exists(escaped), qPrintable(escaped));
 }
 
 void TestMemberCache::guestUuidIsPublished()

@@ -30,8 +30,8 @@ namespace {
 
 const QString kEmail = "ann@kxmember.test";
 const QString kSalt = "Qw3nRbK7xTz2LcVa9M";
-// The time-out, and the time a held-back request waits beyond it.
-const int kTimedOutMs = 20000 + CConnectBaseRequest::kHeldBackMarginMs;
+// Above the requests' 20000 ms time-out.
+constexpr int kTimedOutMs = 25000;
 
 QString Data(const ConnectResponseInfo &info, const std::string &key)
 {
@@ -48,19 +48,6 @@ QJsonObject Members(const STRecordedRequest &request)
     for (const auto &item : request.query.queryItems(QUrl::FullyDecoded))
         members.insert(item.first, item.second);
     return members;
-}
-
-QStringList WithEnvelope(QStringList keys, bool isSigned)
-{
-    keys << "information_sources"
-         << "source_site"
-         << "operating_system"
-         << "operating_type";
-    if (isSigned)
-        keys << "timestamp"
-             << "sign";
-    keys.sort();
-    return keys;
 }
 
 // Plays the request handler's part: takes every answer and releases its request object, as the
@@ -130,7 +117,7 @@ private slots:
     void bindAccountSendsOnlyGivenFieldsAndTheEncodedPassword();
     void getQuestionStoresTheReasonsThroughItsParseCallback();
     void stopCancelsARunningRequestWith501();
-    void withheldReplyTimesOutWith500AndHeldBackDuplicateIsReleased();
+    void withheldReplyTimesOutWith500AndHeldBackDuplicateIsReleasedAtOnce();
     void requestThatCannotBeCompletedIsNotSentAndAnswers199_data();
     void requestThatCannotBeCompletedIsNotSentAndAnswers199();
 
@@ -220,7 +207,8 @@ void TestRequestObjects::sendEmailPostsTheTypeAsTextToBothAddresses()
     QCOMPARE(sent.method, QByteArray("POST"));
     QCOMPARE(sent.path, QString("/send-code"));
     const QJsonObject body = sent.JsonBody();
-    QCOMPARE(body.keys(), WithEnvelope({"send_email", "email", "type", "lang"}, false));
+    QCOMPARE(body.keys(),
+             CAccountService::BodyKeys({"send_email", "email", "type", "lang"}, false));
     QCOMPARE(body.value("type"), QJsonValue("5"));
     QCOMPARE(body.value("send_email"), QJsonValue(m_account.noticeEmail));
     QCOMPARE(body.value("email"), QJsonValue(m_account.noticeEmail));
@@ -280,7 +268,7 @@ void TestRequestObjects::cancelSubscribeSendsSignedBodyWithReasonArray()
     QStringList keys {"code", "type", "id", "lang", "token", "reason_ids", "other_text"};
     if (!codeType.isEmpty())
         keys << "code_type";
-    QCOMPARE(body.keys(), WithEnvelope(keys, true));
+    QCOMPARE(body.keys(), CAccountService::BodyKeys(keys, true));
     QCOMPARE(body.value("type"), QJsonValue(type));
     QCOMPARE(body.value("id"), QJsonValue(id));
     QJsonArray expectedIds;
@@ -310,7 +298,7 @@ void TestRequestObjects::checkLoginReadsTheStoredSignInWithASignedGet()
     QCOMPARE(sent.method, QByteArray("GET"));
     QVERIFY(sent.body.isEmpty());
     const QJsonObject query = Members(sent);
-    QCOMPARE(query.keys(), WithEnvelope({"token"}, true));
+    QCOMPARE(query.keys(), CAccountService::BodyKeys({"token"}, true));
     QCOMPARE(query.value("token"), QJsonValue(m_token));
 }
 
@@ -329,7 +317,7 @@ void TestRequestObjects::checkScanStateKeepsTheAnswersOwnRequestId()
     QCOMPARE(Data(answer, "is_scan_code"), QString("1"));
     QCOMPARE(Data(answer, "is_timeout"), QString("0"));
     const QJsonObject body = OnlyRequest().JsonBody();
-    QCOMPARE(body.keys(), WithEnvelope({"state"}, false));
+    QCOMPARE(body.keys(), CAccountService::BodyKeys({"state"}, false));
     QCOMPARE(body.value("state"), QJsonValue(state));
 }
 
@@ -366,7 +354,7 @@ void TestRequestObjects::bindAccountSendsOnlyGivenFieldsAndTheEncodedPassword()
     QStringList keys {"state", byMobile ? "mobile" : "email", "code"};
     if (!password.isEmpty())
         keys << "password";
-    QCOMPARE(body.keys(), WithEnvelope(keys, false));
+    QCOMPARE(body.keys(), CAccountService::BodyKeys(keys, false));
     if (!password.isEmpty()) {
         QCOMPARE(body.value("password"), QJsonValue(CPublicFunction::encryptMd5(password)));
         QVERIFY(!OnlyRequest().body.contains(password.toUtf8()));
@@ -397,7 +385,7 @@ void TestRequestObjects::getQuestionStoresTheReasonsThroughItsParseCallback()
     const STRecordedRequest sent = OnlyRequest();
     QCOMPARE(sent.method, QByteArray("GET"));
     QCOMPARE(sent.path, QString("/unsubscribe-reason"));
-    QCOMPARE(Members(sent).keys(), WithEnvelope({"token", "lang"}, true));
+    QCOMPARE(Members(sent).keys(), CAccountService::BodyKeys({"token", "lang"}, true));
 }
 
 void TestRequestObjects::stopCancelsARunningRequestWith501()
@@ -417,8 +405,8 @@ void TestRequestObjects::stopCancelsARunningRequestWith501()
 }
 
 // The one slow case: the service keeps its answer to the first request, the transport's filter
-// keeps the equal second one back, so only the first ever has an outcome.
-void TestRequestObjects::withheldReplyTimesOutWith500AndHeldBackDuplicateIsReleased()
+// keeps the equal second one back, which goes at once, without an outcome of its own.
+void TestRequestObjects::withheldReplyTimesOutWith500AndHeldBackDuplicateIsReleasedAtOnce()
 {
     m_service->Service().SetReply("/check-state", STScriptedReply::Withheld());
     auto *sent = new CCheckScanStateRequest("qr-page", "S1", m_handler.get());
@@ -429,14 +417,15 @@ void TestRequestObjects::withheldReplyTimesOutWith500AndHeldBackDuplicateIsRelea
     sent->Request({});
     heldBack->Request({});
 
+    QTRY_VERIFY(heldBackPointer.isNull());
+    QCOMPARE(heldBackDestroyed.count(), 1);
+    QVERIFY(!sentPointer.isNull());
+    QVERIFY(m_handler->m_results.isEmpty());
+
     QTRY_VERIFY_WITH_TIMEOUT(sentPointer.isNull(), kTimedOutMs);
     QCOMPARE(m_handler->m_results.size(), 1);
     QCOMPARE(OnlyResult().info.code, int(RequestTimedOut));
     QVERIFY(OnlyResult().info.data.empty());
-
-    QTRY_VERIFY_WITH_TIMEOUT(heldBackPointer.isNull(), kTimedOutMs);
-    QCOMPARE(heldBackDestroyed.count(), 1);
-    QCOMPARE(m_handler->m_results.size(), 1);
     QCOMPARE(m_service->Service().RequestCount(), 1);
 }
 

@@ -61,6 +61,20 @@ std::optional<STScriptedReply> CAccountService::Answer(const STRecordedRequest &
     return m_interfaces.Reply(*row, members, row->token == Token::NotRead ? std::nullopt : account);
 }
 
+QStringList CAccountService::BodyKeys(QStringList keys, bool isSigned)
+{
+    if (!keys.contains("information_sources"))
+        keys << "information_sources";
+    keys << "source_site"
+         << "operating_system"
+         << "operating_type";
+    if (isSigned)
+        keys << "timestamp"
+             << "sign";
+    keys.sort();
+    return keys;
+}
+
 bool CAccountService::HasEnvelope(const QJsonObject &members) const
 {
     return members.value("source_site").isString()

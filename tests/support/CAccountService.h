@@ -17,6 +17,8 @@
 #include "CAccountStore.h"
 #include "CLocalAccountService.h"
 
+#include <QStringList>
+
 enum ENServiceRefusal
 {
     SignError = 4001,
@@ -34,6 +36,10 @@ public:
 
     CAccountService(const CAccountService &) = delete;
     CAccountService &operator=(const CAccountService &) = delete;
+
+    // The keys of a body the service accepts, sorted: the keys given, "information_sources",
+    // the envelope's and, for a signed interface, the signature's.
+    static QStringList BodyKeys(QStringList keys, bool isSigned);
 
     bool IsListening() const { return m_service.IsListening(); }
     QString BaseUrl() const { return m_service.BaseUrl(); }

@@ -21,7 +21,6 @@ const char *const kFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 void CWindowHarness::PrepareEnvironment()
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("QTEST_QPA_MOUSE_HANDLING", "1");
 }
 
 bool CWindowHarness::Init()
@@ -55,7 +54,8 @@ bool CWindowHarness::ShowAndWait(QWidget *window)
 
 QString CWindowHarness::Grab(QWidget *widget, const QString &state)
 {
-    const QString folder = QStringLiteral(KX_SCREENSHOT_ROOT "/") + QCoreApplication::applicationName();
+    const QString folder
+        = QStringLiteral(KX_SCREENSHOT_ROOT "/") + QCoreApplication::applicationName();
     const QString path = QString("%1/%2.%3.png")
                              .arg(folder, state, LanguageManager::GetInstance()->GetLanguageName());
     if (!QDir().mkpath(folder) || !widget->grab().save(path))

@@ -4,6 +4,15 @@
 // built, and a grab of each state to <build>/screenshots/<test>/<state>.<language>.png for a
 // reviewer (never compared).
 
+// QtTest picks the route of its mouse functions when they are compiled: with this macro they go
+// through the window system, so a move carries the held buttons and a drag is seen.
+#ifdef QTESTMOUSE_H
+#error "Include CWindowHarness.h before QtTest"
+#endif
+#ifndef QTEST_QPA_MOUSE_HANDLING
+#define QTEST_QPA_MOUSE_HANDLING
+#endif
+
 #include <QString>
 
 class QWidget;
@@ -13,9 +22,7 @@ class CWindowHarness
 public:
     static constexpr int FontPixelSize = 13;
 
-    // Before the application object exists: the platform and the mouse route. Qt 5.15's
-    // widget-level mouse functions send no held button with a move, so a drag is only seen when
-    // QTest goes through the window system.
+    // Before the application object exists: the offscreen platform.
     static void PrepareEnvironment();
     // After the application object exists: the bundle's paths, the style and the font. False (and
     // a warning) when the font file is missing, so sizes never silently depend on the machine.

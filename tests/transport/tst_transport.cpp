@@ -9,6 +9,8 @@
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QTcpServer>
 #include <QtTest>
 
@@ -18,15 +20,35 @@ namespace {
 
 constexpr int kShortTimeoutMs = 300;
 constexpr int kLongTimeoutMs = 10000;
+// Long enough that a lost stop shows as a time-out, short enough not to hold the suite.
+constexpr int kRaceTimeoutMs = 2000;
+// The size cap of every reply, 8 MB.
+constexpr int kReplyCapBytes = 8 * 1024 * 1024;
 // How long a test waits to see that no second outcome follows the first.
 constexpr int kSettleMs = 300;
 
-const QByteArray kExtraHeaders = "[RequestHeader]\nX-Channel=beta\nX-Greeting=Grüße\n";
+const QByteArray kExtraHeaders = "[RequestHeader]\nX-Channel=beta\nX-Greeting=Grüße\nX-A=a,b\n";
 
 QString LogText()
 {
     QFile file(QString::fromStdString(KXLogging::LogFolder()) + "/KXMember.log");
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// Holds a worker at the moment it links its reply to stops until a stop has begun, the order in
+// which a stop used to be lost.
+QSemaphore s_workerLinking;
+QSemaphore s_stopArrived;
+constexpr int kStepWaitMs = 10000;
+
+void PauseLinkingUntilAStop(ENTransportStep step)
+{
+    if (step == ENTransportStep::StopArriving) {
+        s_stopArrived.release();
+        return;
+    }
+    s_workerLinking.release();
+    s_stopArrived.tryAcquire(1, kStepWaitMs);
 }
 
 // A port on 127.0.0.1 that nothing listens on.
@@ -92,10 +114,14 @@ private slots:
     void timeoutEndsWithTimeoutOnlyAndFreesTheAddress();
     void stopEndsWithCancelOnly_data();
     void stopEndsWithCancelOnly();
+    void stopWhileTheWorkerLinksItsReplyCancels_data();
+    void stopWhileTheWorkerLinksItsReplyCancels();
     void equalBodyIsHeldBackDifferentBodyIsSent();
     void destroyedTransportIsNeverTouchedByItsWorker();
     void unverifiedOrUnreachableServerGivesEmptyResult_data();
     void unverifiedOrUnreachableServerGivesEmptyResult();
+    void answerAboveTheCapEndsAsAnEmptyResult_data();
+    void answerAboveTheCapEndsAsAnEmptyResult();
     void syncRequestReturnsTheAnswer_data();
     void syncRequestReturnsTheAnswer();
     void syncRequestFailsOnTimeoutAndWhenHeldBack();
@@ -162,6 +188,7 @@ void TestTransport::postCarriesCompactJsonAndTheHostHeaders()
     QCOMPARE(request.Header("Content-Type"), QByteArray("application/json"));
     QCOMPARE(request.Header("X-Channel"), QByteArray("beta"));
     QCOMPARE(request.Header("X-Greeting"), QByteArray("Grüße"));
+    QCOMPARE(request.Header("X-A"), QByteArray("a,b"));
     QVERIFY(request.Header("X-Late").isEmpty());
 }
 
@@ -243,6 +270,40 @@ void TestTransport::stopEndsWithCancelOnly()
     QVERIFY(outcomes.StaysAtOne());
 }
 
+void TestTransport::stopWhileTheWorkerLinksItsReplyCancels_data()
+{
+    QTest::addColumn<bool>("isImage");
+    QTest::newRow("post") << false;
+    QTest::newRow("image") << true;
+}
+
+// The stop begins while the worker holds its link; the worker goes on only once the stop has
+// begun, so the stop can be neither seen by the worker's check nor delivered by a connection the
+// worker makes.
+void TestTransport::stopWhileTheWorkerLinksItsReplyCancels()
+{
+    QFETCH(bool, isImage);
+    const QString path = QStringLiteral("/race/") + QTest::currentDataTag();
+    m_service->SetReply(path, STScriptedReply::Withheld());
+    s_workerLinking.tryAcquire(s_workerLinking.available());
+    s_stopArrived.tryAcquire(s_stopArrived.available());
+    SetTransportStepHook(PauseLinkingUntilAStop);
+    const auto unhook = qScopeGuard([] { SetTransportStepHook(nullptr); });
+    CHttpPostRequest transport;
+    COutcomes outcomes(transport);
+
+    if (isImage)
+        transport.NetImgGetAsync(Url(path).toString(), 0);
+    else
+        transport.StartRequestAsync(Url(path), QJsonObject {{"n", 1}}, kRaceTimeoutMs);
+    QVERIFY(s_workerLinking.tryAcquire(1, kStepWaitMs));
+    transport.StopRequest();
+
+    QTRY_COMPARE_WITH_TIMEOUT(outcomes.Count(), 1, kLongTimeoutMs + kSettleMs);
+    QCOMPARE(outcomes.Cancels(), 1);
+    QVERIFY(outcomes.StaysAtOne());
+}
+
 void TestTransport::equalBodyIsHeldBackDifferentBodyIsSent()
 {
     m_service->SetReply("/dup", STScriptedReply::Withheld());
@@ -252,11 +313,18 @@ void TestTransport::equalBodyIsHeldBackDifferentBodyIsSent()
     COutcomes firstOutcomes(first), equalOutcomes(equal), differentOutcomes(different),
         afterFirstOutcomes(afterFirst);
 
+    QSignalSpy firstHeldBack(&first, &CHttpPostRequest::SignalRequestHeldBack);
+    QSignalSpy equalHeldBack(&equal, &CHttpPostRequest::SignalRequestHeldBack);
+    QSignalSpy differentHeldBack(&different, &CHttpPostRequest::SignalRequestHeldBack);
+
     first.StartRequestAsync(Url("/dup"), body, kLongTimeoutMs);
     QTRY_COMPARE(RequestsTo("/dup").size(), 1);
     equal.StartRequestAsync(Url("/dup"), QJsonObject {{"b", 2}, {"a", "1"}}, kLongTimeoutMs);
     QVERIFY(LogText().contains("chkurl is same:" + Url("/dup").toString()));
     QVERIFY(LogText().contains("Filter same url."));
+    // Said after the start call has returned, never inside it.
+    QCOMPARE(equalHeldBack.count(), 0);
+    QTRY_COMPARE(equalHeldBack.count(), 1);
     different.StartRequestAsync(Url("/dup"), otherBody, kLongTimeoutMs);
     QTRY_COMPARE(RequestsTo("/dup").size(), 2);
     QCOMPARE(RequestsTo("/dup").last().JsonBody(), otherBody);
@@ -273,6 +341,8 @@ void TestTransport::equalBodyIsHeldBackDifferentBodyIsSent()
     QTRY_COMPARE(afterFirstOutcomes.Cancels(), 1);
     QTest::qWait(kSettleMs);
     QCOMPARE(equalOutcomes.Count(), 0);
+    QCOMPARE(equalHeldBack.count(), 1);
+    QCOMPARE(firstHeldBack.count() + differentHeldBack.count(), 0);
     QCOMPARE(RequestsTo("/dup").size(), 3);
 }
 
@@ -297,14 +367,19 @@ void TestTransport::destroyedTransportIsNeverTouchedByItsWorker()
 void TestTransport::unverifiedOrUnreachableServerGivesEmptyResult_data()
 {
     QTest::addColumn<QString>("server");
-    QTest::newRow("untrusted CA") << "untrusted";
-    QTest::newRow("wrong host name") << "wrong host";
-    QTest::newRow("nothing listens") << "closed";
+    QTest::addColumn<QString>("error");
+    QTest::newRow("untrusted CA") << "untrusted"
+                                  << "SslHandshakeFailedError";
+    QTest::newRow("wrong host name") << "wrong host"
+                                     << "SslHandshakeFailedError";
+    QTest::newRow("nothing listens") << "closed"
+                                     << "ConnectionRefusedError";
 }
 
 void TestTransport::unverifiedOrUnreachableServerGivesEmptyResult()
 {
     QFETCH(QString, server);
+    QFETCH(QString, error);
     std::unique_ptr<CLocalAccountService> service;
     if (server == "untrusted")
         service
@@ -325,6 +400,49 @@ void TestTransport::unverifiedOrUnreachableServerGivesEmptyResult()
     QVERIFY(outcomes.StaysAtOne());
     if (service)
         QCOMPARE(service->RequestCount(), 0);
+    // The error by name, for the host's developer.
+    QVERIFY(LogText().contains(QString("async reply error:%1 %2/login").arg(error, base)));
+}
+
+void TestTransport::answerAboveTheCapEndsAsAnEmptyResult_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<bool>("isSync");
+    QTest::addColumn<bool>("isDelivered");
+    QTest::newRow("at the cap") << kReplyCapBytes << false << true;
+    QTest::newRow("one byte over") << kReplyCapBytes + 1 << false << false;
+    QTest::newRow("sync, at the cap") << kReplyCapBytes << true << true;
+    QTest::newRow("sync, one byte over") << kReplyCapBytes + 1 << true << false;
+}
+
+// A reply over the cap is a failed request, reported as the result its owner reads as unusable.
+void TestTransport::answerAboveTheCapEndsAsAnEmptyResult()
+{
+    QFETCH(int, size);
+    QFETCH(bool, isSync);
+    QFETCH(bool, isDelivered);
+    const QByteArray bytes(size, 'x');
+    const QString path = QStringLiteral("/huge/") + QTest::currentDataTag();
+    m_service->SetReply(path, STScriptedReply::Raw(200, bytes));
+    CHttpPostRequest transport;
+    COutcomes outcomes(transport);
+    const QJsonObject body {{"n", 1}};
+
+    QByteArray answer;
+    if (isSync) {
+        QVERIFY(transport.StartRequestSync(Url(path), body, answer, kLongTimeoutMs));
+    } else {
+        transport.StartRequestAsync(Url(path), body, kLongTimeoutMs);
+        QTRY_COMPARE(outcomes.Results(), 1);
+        QVERIFY(outcomes.StaysAtOne());
+        answer = outcomes.Result();
+    }
+    QCOMPARE(answer.size(), isDelivered ? size : 0);
+    const QString logged
+        = QString("%1 reply error:%2 %3")
+              .arg(isSync ? "sync" : "async", isDelivered ? "NoError" : "ReplyTooLarge",
+                   Url(path).toString());
+    QVERIFY2(LogText().contains(logged), qPrintable(logged));
 }
 
 void TestTransport::syncRequestReturnsTheAnswer_data()
@@ -410,12 +528,8 @@ void TestTransport::failedRequestsLogNeitherQueryNorErrorText()
     QVERIFY(answer.isEmpty());
 
     const QString log = LogText();
-    QVERIFY(log.contains(QString("async reply error:%1 %2")
-                             .arg(int(QNetworkReply::ContentNotFoundError))
-                             .arg(Url("/missing").toString())));
-    QVERIFY(log.contains(QString("sync reply error:%1 %2")
-                             .arg(int(QNetworkReply::ConnectionRefusedError))
-                             .arg(closed.toString())));
+    QVERIFY(log.contains("async reply error:ContentNotFoundError " + Url("/missing").toString()));
+    QVERIFY(log.contains("sync reply error:ConnectionRefusedError " + closed.toString()));
     QVERIFY(!log.contains("SECRET"));
 }
 

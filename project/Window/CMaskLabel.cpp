@@ -1,0 +1,5 @@
+#include "CMaskLabel.h"
+
+CMaskLabel::CMaskLabel(QWidget *parent)
+    : QLabel(parent)
+{ }
