@@ -54,6 +54,7 @@ void TestImages::shippedImageReadsFromBundle_data()
 
     QTest::newRow("loading.gif") << "loading.gif" << QSize(16, 16) << true;
     QTest::newRow("loading_info.gif") << "loading_info.gif" << QSize(40, 40) << true;
+    QTest::newRow("loading_ex_big.gif") << "loading_ex_big.gif" << QSize(60, 60) << true;
 }
 
 void TestImages::shippedImageReadsFromBundle()

@@ -1,6 +1,8 @@
 #include "CAccountService.h"
 
+#include "CHostBundle.h"
 #include "CPublicFunction.h"
+#include "CUrlConfig.h"
 
 #include <QUrlQuery>
 
@@ -31,6 +33,27 @@ CAccountService::CAccountService(const STServerIdentity &identity, const STServi
 {
     m_interfaces.SetBaseUrl(m_service.BaseUrl());
     m_service.SetHandler([this](const STRecordedRequest &request) { return Answer(request); });
+}
+
+CAccountService::STSitePages CAccountService::SitePages()
+{
+    return {"https://account.kxmember.test/account-center/",
+            "https://account.kxmember.test/reset-password/",
+            "https://www.kxmember.test/company/terms-conditions/",
+            "https://www.kxmember.test/company/privacy-policy/"};
+}
+
+bool CAccountService::UseInBundle() const
+{
+    const STSitePages pages = SitePages();
+    const QString urls = QString("[UrlFormal]\nAccountCenter=%1\nForgotpsw=%2\nTerm=%3\n"
+                                 "Policy=%4\nAccountInterface=%5\n")
+                             .arg(pages.accountCentre, pages.forgotPassword, pages.terms,
+                                  pages.privacy, BaseUrl());
+    if (!CHostBundle::WriteResource("conf/url_config.ini", urls.toUtf8()))
+        return false;
+    CUrlConfig::InitServerType(UrlFormal, QString());
+    return CUrlConfig::GetUrl(AccountInterface) == BaseUrl();
 }
 
 std::optional<STScriptedReply> CAccountService::Answer(const STRecordedRequest &request)

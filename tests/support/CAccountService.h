@@ -41,6 +41,19 @@ public:
     // the envelope's and, for a signed interface, the signature's.
     static QStringList BodyKeys(QStringList keys, bool isSigned);
 
+    // The web pages of the test site that UseInBundle names beside the service.
+    struct STSitePages
+    {
+        QString accountCentre;
+        QString forgotPassword;
+        QString terms;
+        QString privacy;
+    };
+    static STSitePages SitePages();
+    // Names the service and SitePages() in the bundle's conf/url_config.ini for the formal
+    // server and loads the URL table; call it before the handler is made, which reads it once.
+    bool UseInBundle() const;
+
     bool IsListening() const { return m_service.IsListening(); }
     QString BaseUrl() const { return m_service.BaseUrl(); }
     // Scripted replies and recorded requests.
