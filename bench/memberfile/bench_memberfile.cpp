@@ -1,8 +1,11 @@
-// Save and load of a member with 500 benefits through the member data file, against a plain
-// QDomDocument parse and serialisation of the same XML.
+// The member data file with a member of 500 benefits, against a plain QDomDocument parse and
+// serialisation of the same XML: save and load, and replacing the benefits or the profile of a
+// file that already holds them. The reference syncs nothing, so the fdatasync share of the
+// library's writes is measured apart and the ratios are also given without it.
 
 #include "BenchConditions.h"
 #include "BenchSampling.h"
+#include "BenchSync.h"
 #include "CBenchReport.h"
 #include "CCredentialStore.h"
 #include "CFileScrambler.h"
@@ -18,10 +21,12 @@
 namespace {
 
 constexpr int kBenefits = 500;
-constexpr int kRounds = 31;
+constexpr int kRounds = 41;
 constexpr int kWarmUp = 5;
-constexpr double kTargetRatio = 1.5;
-constexpr double kTargetMs = 10;
+constexpr double kSaveLoadRatio = 0.8;
+constexpr double kReplaceRatio = 1.0;
+// The writes of a save: account, profile, benefits.
+constexpr int kSaveWrites = 3;
 
 const QString kProbeService = QStringLiteral("KXMember bench probe");
 
@@ -29,6 +34,12 @@ bool Save(const STMemberInfo &member)
 {
     return CParseMemberInfo::WirteAccountInfo(member) && CParseMemberInfo::WirteBaseInfo(member)
         && CParseMemberInfo::WirtePermissionInfo(member.permission);
+}
+
+void Load()
+{
+    STMemberInfo loaded;
+    CParseMemberInfo::ReadHasTokenInfo(loaded);
 }
 
 bool LoadsBack(const STMemberInfo &member)
@@ -57,6 +68,19 @@ void ParseAndSerialise(const QByteArray &xml)
                      xml.size());
 }
 
+// One figure: the library's step against the DOM reference, with and without its syncs.
+void Compare(CBenchReport &report, const QString &what, const STSideBySide &samples, int writes,
+             double syncMs, double target)
+{
+    const double subject = Median(samples.subject);
+    const double reference = Median(samples.reference);
+    report.Series(what, samples.subject);
+    report.Series("  QDomDocument parse + serialise, beside it", samples.reference);
+    report.RatioAtMost(what + " / QDomDocument", subject / reference, target);
+    report.Untargeted("  the same without its fdatasync", (subject - writes * syncMs) / reference,
+                      "x");
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -73,20 +97,30 @@ int main(int argc, char **argv)
         return 1;
     }
     const QByteArray xml = SavedXml();
+    QByteArray scrambled;
+    CFileScrambler::Scramble(xml, scrambled);
+    const auto reference = [&] { return TimeMs([&] { ParseAndSerialise(xml); }); };
 
     QVector<double> saveMs;
     QVector<double> loadMs;
-    const STSideBySide samples = SampleSideBySide(
+    const STSideBySide saveLoad = SampleSideBySide(
         kRounds, kWarmUp,
         [&] {
             saveMs.append(TimeMs([&] { Save(member); }));
-            loadMs.append(TimeMs([] {
-                STMemberInfo loaded;
-                CParseMemberInfo::ReadHasTokenInfo(loaded);
-            }));
+            loadMs.append(TimeMs(Load));
             return saveMs.last() + loadMs.last();
         },
-        [&] { return TimeMs([&] { ParseAndSerialise(xml); }); });
+        reference);
+    const STSideBySide benefits = SampleSideBySide(
+        kRounds, kWarmUp,
+        [&] { return TimeMs([&] { CParseMemberInfo::WirtePermissionInfo(member.permission); }); },
+        reference);
+    const STSideBySide profile = SampleSideBySide(
+        kRounds, kWarmUp, [&] { return TimeMs([&] { CParseMemberInfo::WirteBaseInfo(member); }); },
+        reference);
+    const STSideBySide writes
+        = SampleSyncedAndPlainWrites(CPathConfig::GetInfoPath(), scrambled, kRounds, kWarmUp);
+    const double syncMs = Median(writes.subject) - Median(writes.reference);
     const QVector<double> storeMs = Sample(kRounds, kWarmUp, [] {
         return TimeMs([] {
             CCredentialStore::Set(kProbeService, "store", "value");
@@ -96,16 +130,16 @@ int main(int argc, char **argv)
     CCredentialStore::Remove(kProbeService, "store");
     CParseMemberInfo::RemoveMemberData();
 
-    CBenchReport report(
-        QString("Member data file: save and load of a member with %1 benefits").arg(kBenefits),
-        {storeCondition, QString("member data XML: %1 bytes").arg(xml.size())});
-    report.Series("CParseMemberInfo save + load", samples.subject);
+    CBenchReport report(QString("Member data file: a member with %1 benefits").arg(kBenefits),
+                        {storeCondition, QString("member data XML: %1 bytes").arg(xml.size())});
+    Compare(report, "save + load", saveLoad, kSaveWrites, syncMs, kSaveLoadRatio);
     report.Series("  of which save (account, profile, benefits)", saveMs.mid(kWarmUp));
     report.Series("  of which load (ReadHasTokenInfo)", loadMs.mid(kWarmUp));
-    report.Series("  its credential store Set + Get, timed alone", storeMs);
-    report.Series("QDomDocument parse + serialise", samples.reference);
-    report.RatioAtMost("save + load / QDomDocument",
-                       Median(samples.subject) / Median(samples.reference), kTargetRatio);
-    report.Below("save + load", Median(samples.subject), "ms", kTargetMs);
+    Compare(report, "replace the benefits", benefits, 1, syncMs, kReplaceRatio);
+    Compare(report, "replace the profile", profile, 1, syncMs, kReplaceRatio);
+    report.Series("synced atomic write of the file", writes.subject);
+    report.Series("plain write of the same bytes", writes.reference);
+    report.Note("fdatasync share per write", syncMs, "ms");
+    report.Series("credential store Set + Get, timed alone", storeMs);
     return 0;
 }

@@ -1,15 +1,19 @@
 // Request overhead: a signed GET "/info" through CConnectServer (worker thread with its own network
 // access manager, TLS handshake, answer read, member file written) against a bare
 // QNetworkAccessManager GET of the same address that opens a fresh TLS connection too, both to the
-// local account service over HTTPS on 127.0.0.1 with the certificate verified.
+// local account service over HTTPS on 127.0.0.1 with the certificate verified. The answer is
+// written as one synced write of account and profile; its fdatasync share, which the bare GET
+// does not have, is measured apart.
 
 #include "BenchConditions.h"
 #include "BenchSampling.h"
+#include "BenchSync.h"
 #include "CAccountSamples.h"
 #include "CAccountService.h"
 #include "CBenchReport.h"
 #include "CCacheMemberData.h"
 #include "CConnectServer.h"
+#include "CCredentialStore.h"
 #include "CHostBundle.h"
 #include "CParseMemberInfo.h"
 #include "CPathConfig.h"
@@ -18,6 +22,7 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTimer>
@@ -40,21 +45,26 @@ QJsonObject InfoBody(const QString &token)
             {"lang", "English"}};
 }
 
-// The result code of one request through the client; -1 when none came in time.
-int ClientGet(CConnectServer &client, const QString &token)
+using ClientRequest = void (CConnectServer::*)(QJsonObject &);
+
+// The result code of one request through the client, "/info" unless another signed GET is
+// named; -1 when none came in time.
+int ClientGet(CConnectServer &client, const QString &token,
+              ClientRequest request = &CConnectServer::RequestBaseInfo,
+              int interface = CConnectServer::MemberInfo)
 {
     int code = -1;
     QEventLoop loop;
     QObject::connect(&client, &CConnectServer::signalRequestResult, &loop,
                      [&](int index, int errorCode) {
-                         if (index == CConnectServer::MemberInfo) {
+                         if (index == interface) {
                              code = errorCode;
                              loop.quit();
                          }
                      });
     QTimer::singleShot(kWaitMs, &loop, &QEventLoop::quit);
     QJsonObject body = InfoBody(token);
-    client.RequestBaseInfo(body);
+    (client.*request)(body);
     loop.exec();
     return code;
 }
@@ -128,9 +138,36 @@ int main(int argc, char **argv)
         [&] { return TimeMs([&] { failures += BareGet(url) != 200; }); });
     if (failures > 0)
         Fail("requests failed while timed");
+    // The same road without a file write: the transport's own share.
+    const STSideBySide unwritten = SampleSideBySide(
+        kRounds, kWarmUp,
+        [&] {
+            return TimeMs([&] {
+                failures += ClientGet(client, token, &CConnectServer::GetCouponCount,
+                                      CConnectServer::CouponCount)
+                    != 200;
+            });
+        },
+        [&] { return TimeMs([&] { failures += BareGet(url) != 200; }); });
+    if (failures > 0)
+        Fail("requests failed while timed");
     // The client's own work on the GUI thread once the answer is there.
     const QVector<double> readMs = Sample(
         kRounds, kWarmUp, [&] { return TimeMs([&] { client.ParseBaseInfoResult(answer); }); });
+    STMemberInfo written;
+    CParseMemberInfo::ReadHasTokenInfo(written);
+    const QVector<double> writeMs = Sample(kRounds, kWarmUp, [&] {
+        return TimeMs([&] { CParseMemberInfo::WirteAccountAndBaseInfo(written); });
+    });
+    const QVector<double> storeMs = Sample(kRounds, kWarmUp, [&] {
+        return TimeMs([&] { CCredentialStore::Set("KXMember bench probe", "store", token); });
+    });
+    CCredentialStore::Remove("KXMember bench probe", "store");
+    QFile file(CPathConfig::GetInfoPath());
+    const QByteArray scrambled = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    const STSideBySide writes
+        = SampleSyncedAndPlainWrites(CPathConfig::GetInfoPath(), scrambled, kRounds, kWarmUp);
+    const double syncMs = Median(writes.subject) - Median(writes.reference);
     CParseMemberInfo::RemoveMemberData();
 
     CBenchReport report(
@@ -138,8 +175,19 @@ int main(int argc, char **argv)
         {"local account service over HTTPS on 127.0.0.1, certificate verified", storeCondition});
     report.Series("CConnectServer::RequestBaseInfo", samples.subject);
     report.Series("  of which answer read + member file write", readMs);
+    report.Series("  of which the write, account and profile", writeMs);
+    report.Series("  of which its credential store Set", storeMs);
     report.Series("bare QNetworkAccessManager GET", samples.reference);
-    report.RatioAtMost("CConnectServer / bare GET",
-                       Median(samples.subject) / Median(samples.reference), kTargetRatio);
+    report.Series("synced atomic write of the member file", writes.subject);
+    report.Series("plain write of the same bytes", writes.reference);
+    report.Note("fdatasync share of the one write", syncMs, "ms");
+    const double subject = Median(samples.subject);
+    const double reference = Median(samples.reference);
+    report.RatioAtMost("CConnectServer / bare GET", subject / reference, kTargetRatio);
+    report.Untargeted("  the same without its fdatasync", (subject - syncMs) / reference, "x");
+    report.Series("signed GET without a file write (coupon count)", unwritten.subject);
+    report.Series("  bare GET, beside it", unwritten.reference);
+    report.Untargeted("signed GET without a file write / bare GET",
+                      Median(unwritten.subject) / Median(unwritten.reference), "x");
     return 0;
 }

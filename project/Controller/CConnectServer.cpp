@@ -472,8 +472,9 @@ int CConnectServer::ParseLoginResult(const QByteArray &answer, const QString &pa
     int code = NoUsableAnswer;
     const QJsonObject data = AnswerData(answer, code);
     const QString token = KXProtocol::AnswerText(data, "token");
-    const int hasRegisterPassword
-        = data.contains("has_register_password") ? KXProtocol::AnswerNumber(data, "has_register_password") : 1;
+    const int hasRegisterPassword = data.contains("has_register_password")
+        ? KXProtocol::AnswerNumber(data, "has_register_password")
+        : 1;
     if (code == 200) {
         STMemberInfo member;
         member.email = KXProtocol::AnswerText(data, "email");
@@ -503,8 +504,7 @@ int CConnectServer::ParseBaseInfoResult(const QByteArray &answer)
     member.notify_email = KXProtocol::AnswerText(data, "notice_email");
     member.mobile = KXProtocol::AnswerText(data, "mobile");
     cache->SetHeadPhotoUrl(KXProtocol::AnswerText(data, "head_photo"));
-    CParseMemberInfo::WirteAccountInfo(member);
-    CParseMemberInfo::WirteBaseInfo(member);
+    CParseMemberInfo::WirteAccountAndBaseInfo(member);
     return code;
 }
 

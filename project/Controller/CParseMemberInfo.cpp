@@ -2,13 +2,13 @@
 
 #include "CCredentialStore.h"
 #include "CFileScrambler.h"
-#include "CXmlContent.h"
+#include "CXmlInput.h"
+#include "CXmlOutput.h"
 #include "KXLog.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
-#include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -25,6 +25,8 @@ QMutex CParseMemberInfo::m_mutex;
 QMutex CParseMemberInfo::m_mutexNonToken;
 quint64 CParseMemberInfo::s_dataFileGeneration = 0;
 quint64 CParseMemberInfo::s_nonTokenFileGeneration = 0;
+std::optional<QByteArray> CParseMemberInfo::s_unsavedDataFile;
+std::optional<QByteArray> CParseMemberInfo::s_unsavedNonTokenFile;
 
 namespace {
 
@@ -119,52 +121,52 @@ void ForEachField(const FieldTable<Record> &fields, const char *skip, Visit visi
     }
 }
 
-template<typename Record>
-void ReadAttributes(const QDomElement &element, Record &record, const FieldTable<Record> &fields,
-                    const char *skip = kNoSkip)
+// The value of the attribute, looked for first where the one before it was found: the library
+// writes them in table order.
+QStringRef AttributeValue(const QXmlStreamAttributes &attributes, const char *key, int &next)
 {
+    const QLatin1String name(key);
+    const int size = attributes.size();
+    for (int n = 0; n < size; ++n) {
+        const int i = (next + n) % size;
+        if (attributes.at(i).qualifiedName() == name) {
+            next = i + 1;
+            return attributes.at(i).value();
+        }
+    }
+    return QStringRef();
+}
+
+template<typename Record>
+void ReadAttributes(const QXmlStreamAttributes &attributes, Record &record,
+                    const FieldTable<Record> &fields, const char *skip = kNoSkip)
+{
+    int next = 0;
     ForEachField(fields, skip, [&](const STField<Record> &field) {
-        const QString value = element.attribute(field.key);
+        const QStringRef value = AttributeValue(attributes, field.key, next);
         if (field.text)
-            record.*field.text = value;
+            record.*field.text = value.toString();
         else
             record.*field.number = value.toInt();
     });
 }
 
-// A character of the basic plane that XML can hold; surrogates are only held as pairs.
-bool IsXmlCharacter(QChar character)
+template<typename Record>
+void ReadAttributes(CXmlInput &input, Record &record, const FieldTable<Record> &fields,
+                    const char *skip = kNoSkip)
 {
-    const ushort code = character.unicode();
-    return code == 0x9 || code == 0xA || code == 0xD || (code >= 0x20 && code <= 0xD7FF)
-        || (code >= 0xE000 && code <= 0xFFFD);
-}
-
-// XML cannot hold most control characters, lone surrogates, U+FFFE and U+FFFF, not even
-// escaped: one of them in a text from the service would leave the whole file unreadable.
-void SetTextAttribute(QDomElement &element, const QString &name, const QString &text)
-{
-    QString kept;
-    kept.reserve(text.size());
-    for (int i = 0; i < text.size(); ++i) {
-        const QChar character = text.at(i);
-        if (character.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
-            kept.append(character).append(text.at(++i));
-        else if (IsXmlCharacter(character))
-            kept.append(character);
-    }
-    element.setAttribute(name, kept);
+    ReadAttributes(input.Reader().attributes(), record, fields, skip);
 }
 
 template<typename Record>
-void WriteAttributes(QDomElement &element, const Record &record, const FieldTable<Record> &fields,
+void WriteAttributes(CXmlOutput &output, const Record &record, const FieldTable<Record> &fields,
                      const char *skip = kNoSkip)
 {
     ForEachField(fields, skip, [&](const STField<Record> &field) {
         if (field.text)
-            SetTextAttribute(element, field.key, record.*field.text);
+            output.Attribute(field.key, record.*field.text);
         else
-            element.setAttribute(field.key, record.*field.number);
+            output.Attribute(field.key, record.*field.number);
     });
 }
 
@@ -198,60 +200,69 @@ QStringList SplitFeatures(const QString &joined)
     return joined.isEmpty() ? QStringList() : joined.split(kFeatureSeparator);
 }
 
-template<typename Visit> void ForEachChildElement(const QDomElement &parent, Visit visit)
+// Calls visit for each child element of the input's current element; visit reads the child
+// through to its end.
+template<typename Visit> void ForEachChildElement(CXmlInput &input, Visit visit)
 {
-    for (QDomElement child = parent.firstChildElement(); !child.isNull();
-         child = child.nextSiblingElement())
-        visit(child);
+    const int level = input.Level();
+    while (input.ReadChildElement(level))
+        visit();
 }
 
-QVector<STLicenseItem> ReadPriceOptions(const QDomElement &parent)
+bool IsNamed(CXmlInput &input, const char *name)
+{
+    return input.Reader().qualifiedName() == QLatin1String(name);
+}
+
+QVector<STLicenseItem> ReadPriceOptions(CXmlInput &input)
 {
     QVector<STLicenseItem> options;
-    ForEachChildElement(parent, [&](const QDomElement &child) {
+    ForEachChildElement(input, [&] {
         STLicenseItem option;
-        ReadAttributes(child, option, kPriceOptionFields);
+        ReadAttributes(input, option, kPriceOptionFields);
         options.append(option);
+        input.SkipElement();
     });
     return options;
 }
 
-void AppendPriceOptions(QDomDocument &document, QDomElement &parent,
-                        const QVector<STLicenseItem> &options)
+void WritePriceOptions(CXmlOutput &output, const QVector<STLicenseItem> &options)
 {
     for (const STLicenseItem &option : options) {
-        QDomElement element = document.createElement("item");
-        WriteAttributes(element, option, kPriceOptionFields);
-        parent.appendChild(element);
+        output.StartElement("item");
+        WriteAttributes(output, option, kPriceOptionFields);
+        output.EndElement();
     }
 }
 
-STPermissionItem ReadItem(const QDomElement &element)
+STPermissionItem ReadItem(CXmlInput &input)
 {
     STPermissionItem item;
-    ReadAttributes(element, item, kItemFields);
-    item.item = ReadPriceOptions(element);
+    ReadAttributes(input, item, kItemFields);
+    item.item = ReadPriceOptions(input);
     return item;
 }
 
-STPermissionInfo ReadChildBenefit(const QDomElement &element)
+STPermissionInfo ReadChildBenefit(CXmlInput &input)
 {
     STPermissionInfo child;
-    ReadAttributes(element, child, kBenefitFields, kChildBenefitSkip);
-    ForEachChildElement(element, [&](const QDomElement &itemElement) {
+    ReadAttributes(input, child, kBenefitFields, kChildBenefitSkip);
+    ForEachChildElement(input, [&] {
         STPermissionItem item;
-        ReadAttributes(itemElement, item, kItemFields, kChildItemSkip);
+        ReadAttributes(input, item, kItemFields, kChildItemSkip);
         child.permission_item.append(item);
+        input.SkipElement();
     });
     return child;
 }
 
-STLicenseInfo ReadAttachedOffer(const QDomElement &element)
+STLicenseInfo ReadAttachedOffer(CXmlInput &input)
 {
     STLicenseInfo offer;
-    ReadAttributes(element, offer, kOfferFields);
-    offer.license_features = SplitFeatures(element.attribute("license_features"));
-    offer.item = ReadPriceOptions(element);
+    ReadAttributes(input, offer, kOfferFields);
+    offer.license_features
+        = SplitFeatures(input.Reader().attributes().value("license_features").toString());
+    offer.item = ReadPriceOptions(input);
     return offer;
 }
 
@@ -281,12 +292,6 @@ STLicenseInfo OfferFromJson(const QJsonObject &object)
         offer.item.append(option);
     }
     return offer;
-}
-
-bool LoadMemberDocument(const QString &path, QDomDocument &document)
-{
-    QByteArray payload;
-    return CFileScrambler::ReadFile(path, payload) && CXmlContent::Parse(payload, document);
 }
 
 // Removes the file. When it is there but will not go, one more try follows 200 ms later,
@@ -338,26 +343,34 @@ STMemberSecrets StoredSecrets(const QString &dataFilePath)
     return {object.value("psw").toString(), object.value("token").toString()};
 }
 
-void StoreSecrets(const QString &dataFilePath, const STMemberSecrets &secrets)
+// True when the store took the secrets (or holds none, when both are empty).
+bool StoreSecrets(const QString &dataFilePath, const STMemberSecrets &secrets)
 {
     const QString key = CredentialKey(dataFilePath);
-    if (secrets.psw.isEmpty() && secrets.token.isEmpty()) {
-        CCredentialStore::Remove(kCredentialService, key);
-        return;
-    }
+    if (secrets.psw.isEmpty() && secrets.token.isEmpty())
+        return CCredentialStore::Remove(kCredentialService, key);
     const QJsonObject object {{"psw", secrets.psw}, {"token", secrets.token}};
-    CCredentialStore::Set(kCredentialService, key,
-                          QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)));
+    return CCredentialStore::Set(
+        kCredentialService, key,
+        QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)));
 }
 
-STLegacySecrets LegacySecrets(const QDomElement &member)
+const QLatin1String kLegacyPsw("psw");
+const QLatin1String kLegacyToken("token");
+
+STLegacySecrets LegacySecrets(const QXmlStreamAttributes &member)
 {
     STLegacySecrets legacy;
-    if (member.hasAttribute("psw"))
-        legacy.psw = member.attribute("psw");
-    if (member.hasAttribute("token"))
-        legacy.token = member.attribute("token");
+    if (member.hasAttribute(kLegacyPsw))
+        legacy.psw = member.value(kLegacyPsw).toString();
+    if (member.hasAttribute(kLegacyToken))
+        legacy.token = member.value(kLegacyToken).toString();
     return legacy;
+}
+
+bool IsLegacySecret(const QStringRef &name)
+{
+    return name == kLegacyPsw || name == kLegacyToken;
 }
 
 // What a file written before the store carries wins over the store.
@@ -371,83 +384,224 @@ STMemberSecrets ResolveSecrets(const STLegacySecrets &legacy, const QString &dat
     return secrets;
 }
 
-void ReadAccount(const QDomElement &member, STMemberInfo &info, const QString &dataFilePath)
+// The legacy secrets of the file's first "member"; none when the payload holds no document.
+STLegacySecrets ReadLegacySecrets(const QByteArray &payload)
 {
-    ReadAttributes(member, info, kAccountFields);
-    const STMemberSecrets secrets = ResolveSecrets(LegacySecrets(member), dataFilePath);
-    info.psw = secrets.psw;
-    info.token = secrets.token;
+    CXmlInput input(payload);
+    if (!input.ReadRoot())
+        return {};
+    while (input.ReadChildElement(1)) {
+        if (IsNamed(input, "member"))
+            return LegacySecrets(input.Reader().attributes());
+        input.SkipElement();
+    }
+    return {};
 }
 
-void ReadProfile(const QDomElement &base, STMemberInfo &info)
+// What one pass over the member data file found: its first "member", "base" and "permission".
+struct STMemberFileContent
 {
-    info.is_member_vip = base.attribute("is_member_vip").toInt() != 0;
-    info.is_product_vip = base.attribute("is_product_vip").toInt() != 0;
-    info.member_name = base.attribute("member_name");
+    STMemberInfo read;
+    STLegacySecrets legacy;
+    bool hasAccount = false;
+    bool hasProfile = false;
+    bool hasPermission = false;
+};
+
+void ReadProfile(CXmlInput &input, STMemberInfo &info)
+{
+    const QXmlStreamAttributes attributes = input.Reader().attributes();
+    info.is_member_vip = attributes.value("is_member_vip").toInt() != 0;
+    info.is_product_vip = attributes.value("is_product_vip").toInt() != 0;
+    info.member_name = attributes.value("member_name").toString();
+}
+
+// Called for each child element of the root, which it reads through to its end.
+void ReadRootChild(CXmlInput &input, STMemberFileContent &content)
+{
+    if (IsNamed(input, "member") && !content.hasAccount) {
+        ReadAttributes(input, content.read, kAccountFields);
+        content.legacy = LegacySecrets(input.Reader().attributes());
+        content.hasAccount = true;
+    } else if (IsNamed(input, "base") && !content.hasProfile) {
+        ReadProfile(input, content.read);
+        content.hasProfile = true;
+    } else if (IsNamed(input, "permission") && !content.hasPermission) {
+        ReadPermissionInfo(input, content.read.permission);
+        content.hasPermission = true;
+        return;
+    }
+    input.SkipElement();
+}
+
+// False when the payload is no well-formed document within the depth limit.
+bool ReadMemberFile(const QByteArray &payload, STMemberFileContent &content)
+{
+    CXmlInput input(payload);
+    if (!input.ReadRoot())
+        return false;
+    while (input.ReadChildElement(1))
+        ReadRootChild(input, content);
+    return input.ReadToEnd();
+}
+
+void WriteMember(CXmlOutput &output, const STMemberInfo &info, const STLegacySecrets &kept)
+{
+    output.StartElement("member");
+    WriteAttributes(output, info, kAccountFields);
+    if (kept.psw)
+        output.Attribute("psw", *kept.psw);
+    if (kept.token)
+        output.Attribute("token", *kept.token);
+    output.EndElement();
+}
+
+void WriteProfile(CXmlOutput &output, const STMemberInfo &info)
+{
+    output.Attribute("is_member_vip", info.is_member_vip ? 1 : 0);
+    output.Attribute("is_product_vip", info.is_product_vip ? 1 : 0);
+    output.Attribute("member_name", info.member_name);
+}
+
+// The document with every root child of that name replaced by one new last child; false when
+// the payload is no document. Without a payload the document is new. Legacy secrets go only
+// when the store has them.
+bool RewriteRoot(const std::optional<QByteArray> &payload, const char *tagName,
+                 const std::function<void(CXmlOutput &)> &write, bool dropLegacy,
+                 QByteArray &rewritten)
+{
+    CXmlOutput output;
+    std::optional<CXmlInput> input;
+    if (!payload) {
+        CreateMemberDataFile(output);
+    } else {
+        input.emplace(*payload);
+        if (!input->ReadRoot())
+            return false;
+        output.CopyStartTag(*input);
+        const auto keep = [](const QStringRef &name) { return !IsLegacySecret(name); };
+        while (input->ReadChild(1)) {
+            if (!input->Reader().isStartElement())
+                output.CopyNode(*input);
+            else if (IsNamed(*input, tagName))
+                input->SkipElement();
+            else if (dropLegacy && IsNamed(*input, "member"))
+                output.CopyNode(*input, keep);
+            else
+                output.CopyNode(*input);
+        }
+    }
+    output.StartElement(tagName);
+    write(output);
+    output.EndElement();
+    output.EndElement();
+    if (input && !input->ReadToEnd())
+        return false;
+    rewritten = output.Bytes();
+    return true;
 }
 
 } // namespace
 
-void CreateMemberDataFile(QDomDocument &document, QDomElement &root)
+// One of the two member files, used with its lock held: the payload a failed write was to put
+// there is read and rewritten in place of the file.
+struct CParseMemberInfo::STFileSlot
 {
-    document.appendChild(
-        document.createProcessingInstruction("xml", R"(version="1.0" encoding="UTF-8")"));
-    root = document.createElement("Resourse");
-    document.appendChild(root);
+    const QString &path;
+    std::optional<QByteArray> &unsaved;
+    quint64 &generation;
+    const char *what;
+
+    bool Load(QByteArray &payload) const
+    {
+        if (unsaved) {
+            payload = *unsaved;
+            return true;
+        }
+        return CFileScrambler::ReadFile(path, payload);
+    }
+
+    bool Save(const QByteArray &payload) const
+    {
+        if (!CFileScrambler::WriteFile(path, payload)) {
+            KXLOG_TEXT(QString("%1 not written, kept for this session: %2").arg(what, path));
+            unsaved = payload;
+            return false;
+        }
+        unsaved.reset();
+        ++generation;
+        return true;
+    }
+};
+
+CParseMemberInfo::STFileSlot CParseMemberInfo::DataFileSlot()
+{
+    return {ms_strDataFilePath, s_unsavedDataFile, s_dataFileGeneration, "member data file"};
 }
 
-void ReadPermissionInfo(const QDomElement &element, QVector<STPermissionInfo> &permissions)
+CParseMemberInfo::STFileSlot CParseMemberInfo::NonTokenSlot()
 {
-    ForEachChildElement(element, [&](const QDomElement &node) {
+    return {m_qStrNonTokenDataFilePath, s_unsavedNonTokenFile, s_nonTokenFileGeneration,
+            "offers file"};
+}
+
+void CreateMemberDataFile(CXmlOutput &output)
+{
+    output.StartElement("Resourse");
+}
+
+void ReadPermissionInfo(CXmlInput &input, QVector<STPermissionInfo> &permissions)
+{
+    ForEachChildElement(input, [&] {
         STPermissionInfo permission;
-        ReadAttributes(node, permission, kBenefitFields);
-        AddPermission(node, permission);
+        ReadAttributes(input, permission, kBenefitFields);
+        AddPermission(input, permission);
         permissions.append(permission);
     });
 }
 
-void AddPermission(const QDomElement &element, STPermissionInfo &permission)
+void AddPermission(CXmlInput &input, STPermissionInfo &permission)
 {
-    ForEachChildElement(element, [&](const QDomElement &child) {
-        const QString tag = child.tagName();
-        if (tag == "permission_item")
-            permission.permission_item.append(ReadItem(child));
-        else if (tag == "permission_add")
-            permission.permission_add.append(ReadChildBenefit(child));
-        else if (tag == "license_add")
-            permission.license_add.append(ReadAttachedOffer(child));
+    ForEachChildElement(input, [&] {
+        if (IsNamed(input, "permission_item"))
+            permission.permission_item.append(ReadItem(input));
+        else if (IsNamed(input, "permission_add"))
+            permission.permission_add.append(ReadChildBenefit(input));
+        else if (IsNamed(input, "license_add"))
+            permission.license_add.append(ReadAttachedOffer(input));
+        else
+            input.SkipElement();
     });
 }
 
-void AddPermission(QDomDocument &document, QDomElement &element, const STPermissionInfo &permission)
+void AddPermission(CXmlOutput &output, const STPermissionInfo &permission)
 {
-    QDomElement node = document.createElement("permission_node");
-    WriteAttributes(node, permission, kBenefitFields);
+    output.StartElement("permission_node");
+    WriteAttributes(output, permission, kBenefitFields);
     for (const STPermissionItem &item : permission.permission_item) {
-        QDomElement itemElement = document.createElement("permission_item");
-        WriteAttributes(itemElement, item, kItemFields);
-        AppendPriceOptions(document, itemElement, item.item);
-        node.appendChild(itemElement);
+        output.StartElement("permission_item");
+        WriteAttributes(output, item, kItemFields);
+        WritePriceOptions(output, item.item);
+        output.EndElement();
     }
     for (const STPermissionInfo &child : permission.permission_add) {
-        QDomElement childElement = document.createElement("permission_add");
-        WriteAttributes(childElement, child, kBenefitFields, kChildBenefitSkip);
+        output.StartElement("permission_add");
+        WriteAttributes(output, child, kBenefitFields, kChildBenefitSkip);
         for (const STPermissionItem &item : child.permission_item) {
-            QDomElement itemElement = document.createElement("item");
-            WriteAttributes(itemElement, item, kItemFields, kChildItemSkip);
-            childElement.appendChild(itemElement);
+            output.StartElement("item");
+            WriteAttributes(output, item, kItemFields, kChildItemSkip);
+            output.EndElement();
         }
-        node.appendChild(childElement);
+        output.EndElement();
     }
     for (const STLicenseInfo &offer : permission.license_add) {
-        QDomElement offerElement = document.createElement("license_add");
-        WriteAttributes(offerElement, offer, kOfferFields);
-        SetTextAttribute(offerElement, "license_features",
-                         offer.license_features.join(kFeatureSeparator));
-        AppendPriceOptions(document, offerElement, offer.item);
-        node.appendChild(offerElement);
+        output.StartElement("license_add");
+        WriteAttributes(output, offer, kOfferFields);
+        output.Attribute("license_features", offer.license_features.join(kFeatureSeparator));
+        WritePriceOptions(output, offer.item);
+        output.EndElement();
     }
-    element.appendChild(node);
+    output.EndElement();
 }
 
 void CParseMemberInfo::SetDataFilePath(const QString &strDataFilePath,
@@ -467,25 +621,36 @@ void CParseMemberInfo::ReadMemberData(STMemberInfo &info)
 
 bool CParseMemberInfo::ReadHasTokenInfo(STMemberInfo &info)
 {
-    QDomDocument document;
+    QByteArray payload;
     {
         QMutexLocker locker(&m_mutex);
-        if (!LoadMemberDocument(ms_strDataFilePath, document))
+        if (!DataFileSlot().Load(payload))
             return false;
     }
-    // The store is asked outside the lock: its wait runs an event loop that may call back in.
-    const QDomElement root = document.documentElement();
-    const QDomElement member = root.firstChildElement("member");
-    if (!member.isNull())
-        ReadAccount(member, info, ms_strDataFilePath);
-    const QDomElement base = root.firstChildElement("base");
-    if (!base.isNull())
-        ReadProfile(base, info);
-    const QDomElement permission = root.firstChildElement("permission");
-    if (!permission.isNull()) {
-        info.permission.clear();
-        ReadPermissionInfo(permission, info.permission);
+    STMemberFileContent content;
+    if (!ReadMemberFile(payload, content))
+        return false;
+    // The store is asked outside the lock: its wait may run an event loop that calls back in.
+    if (content.hasAccount) {
+        const STMemberSecrets secrets = ResolveSecrets(content.legacy, ms_strDataFilePath);
+        content.read.psw = secrets.psw;
+        content.read.token = secrets.token;
+        for (const STField<STMemberInfo> &field : kAccountFields) {
+            if (field.text)
+                info.*field.text = content.read.*field.text;
+            else
+                info.*field.number = content.read.*field.number;
+        }
+        info.psw = content.read.psw;
+        info.token = content.read.token;
     }
+    if (content.hasProfile) {
+        info.is_member_vip = content.read.is_member_vip;
+        info.is_product_vip = content.read.is_product_vip;
+        info.member_name = content.read.member_name;
+    }
+    if (content.hasPermission)
+        info.permission = content.read.permission;
     return true;
 }
 
@@ -494,7 +659,7 @@ bool CParseMemberInfo::ReadNonTokenInfo(NonTokenCache &cache)
     QByteArray payload;
     {
         QMutexLocker locker(&m_mutexNonToken);
-        if (!CFileScrambler::ReadFile(m_qStrNonTokenDataFilePath, payload))
+        if (!NonTokenSlot().Load(payload))
             return false;
     }
     QJsonParseError error;
@@ -510,38 +675,25 @@ bool CParseMemberInfo::ReadNonTokenInfo(NonTokenCache &cache)
 
 bool CParseMemberInfo::WirteAccountInfo(const STMemberInfo &info)
 {
-    bool written = false;
-    {
-        QMutexLocker locker(&m_mutex);
-        QDomDocument document;
-        QDomElement root;
-        CreateMemberDataFile(document, root);
-        QDomElement member = document.createElement("member");
-        WriteAttributes(member, info, kAccountFields);
-        root.appendChild(member);
-        written = SaveMemberDocument(document);
-    }
-    // Stored even when the file stays old: the session goes on with the new sign-in.
-    StoreSecrets(ms_strDataFilePath, {info.psw, info.token});
-    return written;
+    return WriteAccount(info, false);
+}
+
+bool CParseMemberInfo::WirteAccountAndBaseInfo(const STMemberInfo &info)
+{
+    return WriteAccount(info, true);
 }
 
 bool CParseMemberInfo::WirteBaseInfo(const STMemberInfo &info)
 {
-    return ReplaceRootElement("base", [&info](QDomDocument &, QDomElement &base) {
-        base.setAttribute("is_member_vip", info.is_member_vip ? 1 : 0);
-        base.setAttribute("is_product_vip", info.is_product_vip ? 1 : 0);
-        SetTextAttribute(base, "member_name", info.member_name);
-    });
+    return ReplaceRootElement("base", [&info](CXmlOutput &output) { WriteProfile(output, info); });
 }
 
 bool CParseMemberInfo::WirtePermissionInfo(const QVector<STPermissionInfo> &permissions)
 {
-    return ReplaceRootElement("permission",
-                              [&permissions](QDomDocument &document, QDomElement &element) {
-                                  for (const STPermissionInfo &permission : permissions)
-                                      AddPermission(document, element, permission);
-                              });
+    return ReplaceRootElement("permission", [&permissions](CXmlOutput &output) {
+        for (const STPermissionInfo &permission : permissions)
+            AddPermission(output, permission);
+    });
 }
 
 bool CParseMemberInfo::WirteNonTokenInfo(const NonTokenCache &cache)
@@ -552,19 +704,14 @@ bool CParseMemberInfo::WirteNonTokenInfo(const NonTokenCache &cache)
     for (const STLicenseInfo &offer : cache.license)
         offers.append(OfferToJson(offer));
     const QJsonDocument document(QJsonObject {{"license", offers}});
-    if (!CFileScrambler::WriteFile(m_qStrNonTokenDataFilePath,
-                                   document.toJson(QJsonDocument::Compact))) {
-        KXLOG_TEXT(QString("offers file not written: %1").arg(m_qStrNonTokenDataFilePath));
-        return false;
-    }
-    ++s_nonTokenFileGeneration;
-    return true;
+    return NonTokenSlot().Save(document.toJson(QJsonDocument::Compact));
 }
 
 void CParseMemberInfo::RemoveMemberData()
 {
     {
         QMutexLocker locker(&m_mutex);
+        s_unsavedDataFile.reset();
         RemoveWithRetry(ms_strDataFilePath, m_mutex, s_dataFileGeneration);
     }
     CCredentialStore::Remove(kCredentialService, CredentialKey(ms_strDataFilePath));
@@ -573,57 +720,74 @@ void CParseMemberInfo::RemoveMemberData()
 void CParseMemberInfo::RemoveNonTokenInfo()
 {
     QMutexLocker locker(&m_mutexNonToken);
+    s_unsavedNonTokenFile.reset();
     RemoveWithRetry(m_qStrNonTokenDataFilePath, m_mutexNonToken, s_nonTokenFileGeneration);
 }
 
-// Replaces the root's first element of that name by a new last child. A file that exists but
-// cannot be read or parsed is left alone; legacy secrets leave the file for the store.
-bool CParseMemberInfo::ReplaceRootElement(const QString &tagName, const ElementFiller &fill)
+// The secrets go to the store first; when it refuses them, secrets the old file itself carried
+// stay in the new one as long as they are the member's, so the next start still finds them.
+bool CParseMemberInfo::WriteAccount(const STMemberInfo &info, bool withProfile)
 {
-    STLegacySecrets legacy;
-    {
-        QMutexLocker locker(&m_mutex);
-        QDomDocument document;
-        QDomElement root;
-        if (!QFileInfo::exists(ms_strDataFilePath)) {
-            CreateMemberDataFile(document, root);
-        } else if (LoadMemberDocument(ms_strDataFilePath, document)) {
-            root = document.documentElement();
-        } else {
-            KXLOG_TEXT(
-                QString("member data file unreadable, not rewritten: %1").arg(ms_strDataFilePath));
-            return false;
-        }
-        QDomElement member = root.firstChildElement("member");
-        legacy = LegacySecrets(member);
-        member.removeAttribute("psw");
-        member.removeAttribute("token");
-        root.removeChild(root.firstChildElement(tagName));
-        QDomElement element = document.createElement(tagName);
-        fill(document, element);
-        root.appendChild(element);
-        if (!SaveMemberDocument(document))
-            return false;
+    const bool isStored = StoreSecrets(ms_strDataFilePath, {info.psw, info.token});
+    QMutexLocker locker(&m_mutex);
+    STLegacySecrets kept;
+    QByteArray old;
+    if (!isStored && DataFileSlot().Load(old)) {
+        kept = ReadLegacySecrets(old);
+        if (kept.psw != info.psw)
+            kept.psw.reset();
+        if (kept.token != info.token)
+            kept.token.reset();
     }
-    if (legacy.Any())
-        StoreSecrets(ms_strDataFilePath, ResolveSecrets(legacy, ms_strDataFilePath));
-    return true;
+    CXmlOutput output;
+    CreateMemberDataFile(output);
+    WriteMember(output, info, kept);
+    if (withProfile) {
+        output.StartElement("base");
+        WriteProfile(output, info);
+        output.EndElement();
+    }
+    output.EndElement();
+    return DataFileSlot().Save(output.Bytes());
 }
 
-// Called with m_mutex held.
-bool CParseMemberInfo::SaveMemberDocument(QDomDocument &document)
+// A file that exists but cannot be read or parsed is left alone. Secrets of a file written
+// before the store leave it only once the store has taken them.
+bool CParseMemberInfo::ReplaceRootElement(const char *tagName, const ElementWriter &write)
 {
-    // The file is always UTF-8: a declaration of another encoding read from an old file would
-    // make the serialiser drop every character that encoding lacks.
-    const QDomNode declaration = document.firstChild();
-    if (declaration.isProcessingInstruction())
-        document.replaceChild(
-            document.createProcessingInstruction("xml", R"(version="1.0" encoding="UTF-8")"),
-            declaration);
-    if (!CFileScrambler::WriteFile(ms_strDataFilePath, document.toByteArray(1))) {
-        KXLOG_TEXT(QString("member data file not written: %1").arg(ms_strDataFilePath));
+    QMutexLocker locker(&m_mutex);
+    std::optional<QByteArray> payload;
+    if (!LoadForRewrite(payload))
+        return false;
+    bool dropLegacy = false;
+    const STLegacySecrets legacy = payload ? ReadLegacySecrets(*payload) : STLegacySecrets();
+    if (legacy.Any()) {
+        locker.unlock();
+        dropLegacy = StoreSecrets(ms_strDataFilePath, ResolveSecrets(legacy, ms_strDataFilePath));
+        locker.relock();
+        if (!LoadForRewrite(payload))
+            return false;
+    }
+    QByteArray rewritten;
+    if (!RewriteRoot(payload, tagName, write, dropLegacy, rewritten)) {
+        KXLOG_TEXT(
+            QString("member data file unreadable, not rewritten: %1").arg(ms_strDataFilePath));
         return false;
     }
-    ++s_dataFileGeneration;
+    return DataFileSlot().Save(rewritten);
+}
+
+bool CParseMemberInfo::LoadForRewrite(std::optional<QByteArray> &payload)
+{
+    payload.reset();
+    if (!s_unsavedDataFile && !QFileInfo::exists(ms_strDataFilePath))
+        return true;
+    QByteArray loaded;
+    if (!DataFileSlot().Load(loaded)) {
+        KXLOG_TEXT(
+            QString("member data file unreadable, not rewritten: %1").arg(ms_strDataFilePath));
+        return false;
+    }
+    payload = loaded;
     return true;
 }

@@ -1,7 +1,8 @@
 #pragma once
-// Parses the library's XML files (member data file, language tables) into a DOM document. The
-// DOM parser follows the nesting of elements on the stack, so a damaged or crafted file nested
-// deeply enough would crash the host; such a file is refused before it gets there.
+// Parses the language tables into a DOM document and sets the depth limit of every XML file the
+// library reads (the member data file goes through CXmlInput). The DOM parser follows the
+// nesting of elements on the stack, so a damaged or crafted file nested deeply enough would
+// crash the host; such a file is refused before it gets there.
 
 #include "kxmember_export.h"
 

@@ -3,12 +3,14 @@
 #include "CCacheMemberData.h"
 #include "CConnectServer.h"
 #include "CConnectSupport.h"
+#include "CFileSizeLimit.h"
 #include "CHostBundle.h"
 #include "CHttpPostRequest.h"
 #include "CMemberKeys.h"
 #include "CParseMemberInfo.h"
 #include "CPathConfig.h"
 #include "CPublicFunction.h"
+#include "CTestFiles.h"
 #include "KXLog.h"
 
 #include <QDateTime>
@@ -145,6 +147,8 @@ private slots:
     void signedReadsWithARealTokenAreAccepted();
     void unsignableRequestsAreNotSentAndReport199();
     void heldBackSyncBenefitsReport199();
+    void answersWhoseFileWriteFailsStillReachTheSession_data();
+    void answersWhoseFileWriteFailsStillReachTheSession();
     void answerAboveTheSizeCapIsUnusable_data();
     void answerAboveTheSizeCapIsUnusable();
     void signUpAddsThePasswordOnlyOn200_data();
@@ -163,6 +167,8 @@ private:
     CLocalAccountService &Service() { return m_service->Service(); }
     // Signs the sample member in through the client and returns the token.
     QString SignIn();
+    // The code of one answered request of the interface; the sign-in's token comes back in token.
+    int Request(int index, QString &token);
 
     std::unique_ptr<CAccountService> m_service;
     std::unique_ptr<CConnectServer> m_client;
@@ -648,6 +654,94 @@ void TestClient::heldBackSyncBenefitsReport199()
     QVERIFY(Service().WaitForRequests(1));
     QTest::qWait(kSettleMs);
     QCOMPARE(Service().RequestCount(), 1);
+}
+
+void TestClient::answersWhoseFileWriteFailsStillReachTheSession_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::newRow("sign-in") << int(CConnectServer::Login);
+    QTest::newRow("member information") << int(CConnectServer::MemberInfo);
+    QTest::newRow("benefits, waited for") << int(CConnectServer::Permissions);
+    QTest::newRow("offers") << int(CConnectServer::SkuList);
+}
+
+// The service's code stands and the session reads what the answer brought, not the older member
+// the files still hold; the next answer writes it.
+void TestClient::answersWhoseFileWriteFailsStillReachTheSession()
+{
+    QFETCH(int, index);
+    QString token = SignIn();
+    QVERIFY(!token.isEmpty());
+    STMemberInfo earlier;
+    earlier.email = "old@kxmember.test";
+    earlier.member_name = "Old";
+    QVERIFY(CParseMemberInfo::WirteAccountAndBaseInfo(earlier));
+    QVERIFY(CParseMemberInfo::WirteNonTokenInfo(NonTokenCache()));
+    const QString dataFile = CPathConfig::GetInfoPath();
+    const QString offersFile = CPathConfig::GetNonTokenInfoPath();
+    const QByteArray dataBefore = CTestFiles::ReadAll(dataFile);
+    const QByteArray offersBefore = CTestFiles::ReadAll(offersFile);
+
+    int code = 0;
+    {
+        CFileSizeLimit limit(16);
+        QVERIFY(limit.IsActive());
+        code = Request(index, token);
+    }
+    QCOMPARE(code, 200);
+    QCOMPARE(CTestFiles::ReadAll(dataFile), dataBefore);
+    QCOMPARE(CTestFiles::ReadAll(offersFile), offersBefore);
+    CCacheMemberData *cache = CCacheMemberData::GetInstance();
+    if (index == CConnectServer::Login)
+        cache->SlotLoginResult(200, token, false);
+    else
+        cache->SlotMemberInfoResult(200);
+    const STMemberInfo session = cache->m_stMemberInfo;
+
+    QCOMPARE(Request(index, token), 200);
+    QVERIFY(CTestFiles::ReadAll(dataFile) != dataBefore
+            || CTestFiles::ReadAll(offersFile) != offersBefore);
+    STMemberInfo onDisk;
+    CParseMemberInfo::ReadMemberData(onDisk);
+    if (index == CConnectServer::Login || index == CConnectServer::MemberInfo) {
+        QCOMPARE(session.email, kEmail);
+        QCOMPARE(onDisk.email, kEmail);
+    }
+    if (index == CConnectServer::MemberInfo) {
+        QVERIFY(session.member_name != earlier.member_name);
+        QCOMPARE(session.member_name, onDisk.member_name);
+    }
+    if (index == CConnectServer::Permissions) {
+        QVERIFY(!session.permission.isEmpty());
+        QCOMPARE(session.permission, onDisk.permission);
+    }
+    if (index == CConnectServer::SkuList) {
+        QVERIFY(!session.license.isEmpty());
+        QCOMPARE(session.license, onDisk.license);
+    }
+}
+
+int TestClient::Request(int index, QString &token)
+{
+    QSignalSpy logins(m_client.get(), &CConnectServer::SignalLoginResult);
+    QSignalSpy results(m_client.get(), &CConnectServer::signalRequestResult);
+    QJsonObject body = index == CConnectServer::Login ? SignInBody() : ReadBody(token);
+    if (index == CConnectServer::Login) {
+        m_client->LogIn(body, false);
+        if (!logins.wait(kTimeoutWaitMs))
+            return -1;
+        token = logins.at(0).at(1).toString();
+        return logins.at(0).at(0).toInt();
+    }
+    if (index == CConnectServer::Permissions)
+        m_client->RequestPermissionInfoSync(body);
+    else if (index == CConnectServer::MemberInfo)
+        m_client->RequestBaseInfo(body);
+    else
+        m_client->RequestLisenceInfo(body);
+    if (results.isEmpty() && !results.wait(kTimeoutWaitMs))
+        return -1;
+    return results.at(0).at(1).toInt();
 }
 
 void TestClient::answerAboveTheSizeCapIsUnusable_data()

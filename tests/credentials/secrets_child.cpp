@@ -5,6 +5,8 @@
 //   write <data file> <offers file>    write the account (secrets KX_CHILD_PSW, KX_CHILD_TOKEN),
 //                                      profile and benefits, then read back
 //   read <data file> <offers file>     read back only
+//   rewrite <data file> <offers file>  read, then write back the account with the profile, the
+//                                      profile and the benefits, as the service's answers do
 
 #include "CCredentialStore.h"
 #include "CHostBundle.h"
@@ -55,6 +57,18 @@ void WorkTheMemberFile(bool write, const QString &dataFile, const QString &offer
     out << "token:" << Seen(read.token, written.token) << '\n';
 }
 
+void RewriteTheMemberFile(const QString &dataFile, const QString &offersFile, QTextStream &out)
+{
+    CParseMemberInfo::SetDataFilePath(dataFile, offersFile);
+    STMemberInfo read;
+    out << "rewritten:"
+        << int(CParseMemberInfo::ReadHasTokenInfo(read)
+               && CParseMemberInfo::WirteAccountAndBaseInfo(read)
+               && CParseMemberInfo::WirteBaseInfo(read)
+               && CParseMemberInfo::WirtePermissionInfo(read.permission))
+        << '\n';
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -71,6 +85,8 @@ int main(int argc, char *argv[])
         WorkTheStore(args.at(2), args.at(3), out);
     else if (command == "write" || command == "read")
         WorkTheMemberFile(command == "write", args.at(2), args.at(3), out);
+    else if (command == "rewrite")
+        RewriteTheMemberFile(args.at(2), args.at(3), out);
     else
         return 2;
     return 0;

@@ -1,4 +1,5 @@
 #include "CFileScrambler.h"
+#include "CFileSizeLimit.h"
 #include "CHostBundle.h"
 #include "CMemberSamples.h"
 #include "CParseMemberInfo.h"
@@ -11,11 +12,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
-
-#include <csignal>
-#include <sys/resource.h>
 
 Q_DECLARE_METATYPE(STMemberInfo)
 Q_DECLARE_METATYPE(NonTokenCache)
@@ -45,7 +44,7 @@ private slots:
     void fileDeclaringAnotherEncodingIsRewrittenAsUtf8();
     void unreadableFilesGiveFalseAndWriteNothing_data();
     void unreadableFilesGiveFalseAndWriteNothing();
-    void failedWriteIsReportedAndKeepsTheOldFile();
+    void failedWriteKeepsTheOldFileButTheSessionHasTheNewData();
     void legacyCredentialsMoveToTheStore_data();
     void legacyCredentialsMoveToTheStore();
     void secretsOutliveTheProcessInTheStoreOnly();
@@ -55,11 +54,21 @@ private slots:
     void retrySparesAFileWrittenSince_data();
     void retrySparesAFileWrittenSince();
     void absentStoreStillWritesTheFileAndKeepsSecretsInMemory();
+    void legacySecretsStayInTheFileWhileTheStoreRefusesThem();
+    void writerMatchesTheDomFormApartFromAttributeOrder_data();
+    void writerMatchesTheDomFormApartFromAttributeOrder();
+    void everyDuplicateRootChildIsReplaced_data();
+    void everyDuplicateRootChildIsReplaced();
+    void accountAndProfileGoTogetherInOneWrite();
+    void foreignContentIsCopiedSoTheFileStillReads_data();
+    void foreignContentIsCopiedSoTheFileStillReads();
 
 private:
     QStringList RunChild(const QString &command, const QProcessEnvironment &env,
                          const QString &dataFile, const QString &offersFile) const;
     QProcessEnvironment ChildEnvironment(const QString &psw, const QString &token) const;
+    QProcessEnvironment AbsentStoreEnvironment(const QString &sandbox, const QString &psw,
+                                               const QString &token) const;
 
     QString m_dataFile;
     QString m_offersFile;
@@ -119,6 +128,30 @@ QStringList Layout(const QByteArray &payload)
     return names;
 }
 
+// The XML with the attributes of every tag in the order of their names.
+QByteArray WithSortedAttributes(const QByteArray &xml)
+{
+    static const QRegularExpression tag(R"(<([^\s/>?!]+)((?:\s+[^\s=]+="[^"]*")*)\s*(/?)>)");
+    static const QRegularExpression attribute(R"(\s+[^\s=]+="[^"]*")");
+    QString text = QString::fromUtf8(xml);
+    QString sorted;
+    int from = 0;
+    for (QRegularExpressionMatchIterator it = tag.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        QStringList attributes;
+        for (QRegularExpressionMatchIterator a = attribute.globalMatch(match.captured(2));
+             a.hasNext();)
+            attributes << a.next().captured(0).trimmed();
+        attributes.sort();
+        sorted += text.mid(from, match.capturedStart() - from) + '<' + match.captured(1);
+        for (const QString &one : qAsConst(attributes))
+            sorted += ' ' + one;
+        sorted += match.captured(3) + '>';
+        from = match.capturedEnd();
+    }
+    return (sorted + text.mid(from)).toUtf8();
+}
+
 // Every file below the folder, read whole.
 QByteArray AllFiles(const QString &folder)
 {
@@ -128,31 +161,6 @@ QByteArray AllFiles(const QString &folder)
         all += CTestFiles::ReadAll(it.next());
     return all;
 }
-
-// Writes past the given size fail (EFBIG) while this lives.
-class ScopedFileSizeLimit
-{
-public:
-    explicit ScopedFileSizeLimit(rlim_t bytes)
-    {
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        rlimit limit = m_old;
-        limit.rlim_cur = bytes;
-        m_active = setrlimit(RLIMIT_FSIZE, &limit) == 0;
-    }
-    ~ScopedFileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-    bool IsActive() const { return m_active; }
-
-private:
-    rlimit m_old {};
-    void (*m_oldHandler)(int) = nullptr;
-    bool m_active = false;
-};
 
 const char kLegacyPayload[] =
     R"(<?xml version="1.0" encoding="UTF-8"?>
@@ -582,7 +590,7 @@ void TestMemberFile::unreadableFilesGiveFalseAndWriteNothing()
     QCOMPARE(CTestFiles::ReadAll(m_offersFile), bytes);
 }
 
-void TestMemberFile::failedWriteIsReportedAndKeepsTheOldFile()
+void TestMemberFile::failedWriteKeepsTheOldFileButTheSessionHasTheNewData()
 {
     const STMemberInfo old = FullMember();
     NonTokenCache offers;
@@ -595,23 +603,40 @@ void TestMemberFile::failedWriteIsReportedAndKeepsTheOldFile()
 
     STMemberInfo other;
     other.email = "other@example.com";
+    other.member_name = "Other";
+    const QVector<STPermissionInfo> benefits = {Benefit(7, "Unsaved")};
+    NonTokenCache newOffers;
+    newOffers.license = {Offer(2, "Unsaved offer")};
+    newOffers.license[0].button_text.clear();
     {
-        ScopedFileSizeLimit limit(16);
+        CFileSizeLimit limit(16);
         QVERIFY(limit.IsActive());
         QVERIFY(!CParseMemberInfo::WirteAccountInfo(other));
-        QVERIFY(!CParseMemberInfo::WirteBaseInfo(other));
-        QVERIFY(!CParseMemberInfo::WirtePermissionInfo(old.permission));
-        QVERIFY(!CParseMemberInfo::WirteNonTokenInfo(NonTokenCache()));
+        QVERIFY(!CParseMemberInfo::WirtePermissionInfo(benefits));
+        QVERIFY(!CParseMemberInfo::WirteNonTokenInfo(newOffers));
     }
     QCOMPARE(CTestFiles::ReadAll(m_dataFile), dataBefore);
     QCOMPARE(CTestFiles::ReadAll(m_offersFile), offersBefore);
     const QStringList left = QDir(QFileInfo(m_dataFile).absolutePath()).entryList(QDir::Files);
     QCOMPARE(left, QStringList({"data.xml", "non_token_data.json"}));
 
+    // The session goes on with what was to be written, not with the file's older member.
     STMemberInfo read;
-    QVERIFY(CParseMemberInfo::ReadHasTokenInfo(read));
-    QCOMPARE(read.email, old.email);
-    QCOMPARE(read.member_name, old.member_name);
+    CParseMemberInfo::ReadMemberData(read);
+    QCOMPARE(read.email, other.email);
+    QVERIFY(read.member_name.isEmpty());
+    QCOMPARE(read.permission, benefits);
+    QCOMPARE(read.license, newOffers.license);
+
+    // The next write puts all of it into the file.
+    QVERIFY(CParseMemberInfo::WirteBaseInfo(other));
+    QVERIFY(CParseMemberInfo::WirteNonTokenInfo(newOffers));
+    const QByteArray payload = Payload(m_dataFile);
+    QCOMPARE(Layout(payload), QStringList({"Resourse", "member", "permission", "base"}));
+    QCOMPARE(Root(payload).firstChildElement("member").attribute("email"), other.email);
+    NonTokenCache stored;
+    QVERIFY(CParseMemberInfo::ReadNonTokenInfo(stored));
+    QCOMPARE(stored.license, newOffers.license);
 }
 
 void TestMemberFile::legacyCredentialsMoveToTheStore_data()
@@ -770,9 +795,8 @@ void TestMemberFile::absentStoreStillWritesTheFileAndKeepsSecretsInMemory()
     QVERIFY(QDir().mkpath(sandbox.path() + "/data"));
     const QString dataFile = sandbox.path() + "/data/data.xml";
     const QString offersFile = sandbox.path() + "/data/non_token_data.json";
-    QProcessEnvironment env = ChildEnvironment("absent-store-psw", "absent-store-token");
-    env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + sandbox.path() + "/no-bus");
-    env.insert("HOME", sandbox.path() + "/home");
+    QProcessEnvironment env
+        = AbsentStoreEnvironment(sandbox.path(), "absent-store-psw", "absent-store-token");
 
     env.insert("XDG_STATE_HOME", sandbox.path() + "/writer");
     QCOMPARE(RunChild("write", env, dataFile, offersFile),
@@ -789,6 +813,175 @@ void TestMemberFile::absentStoreStillWritesTheFileAndKeepsSecretsInMemory()
     QVERIFY(!everything.contains("absent-store-psw"));
     QVERIFY(!everything.contains("absent-store-token"));
     QCOMPARE(AllFiles(sandbox.path() + "/writer").count("credential store unavailable"), 1);
+}
+
+void TestMemberFile::legacySecretsStayInTheFileWhileTheStoreRefusesThem()
+{
+    QTemporaryDir sandbox;
+    QVERIFY(QDir().mkpath(sandbox.path() + "/data"));
+    const QString dataFile = sandbox.path() + "/data/data.xml";
+    const QString offersFile = sandbox.path() + "/data/non_token_data.json";
+    QVERIFY(CFileScrambler::WriteFile(dataFile, kLegacyPayload));
+    const QProcessEnvironment env
+        = AbsentStoreEnvironment(sandbox.path(), "legacy-psw", "legacy-token");
+
+    // Every writer of the answers rewrites the file while the store cannot take the secrets;
+    // the next start still finds them.
+    QCOMPARE(RunChild("rewrite", env, dataFile, offersFile), QStringList({"rewritten:1"}));
+    QCOMPARE(RunChild("read", env, dataFile, offersFile),
+             QStringList({"read:1", "psw:match", "token:match"}));
+    const QDomElement member = Root(Payload(dataFile)).firstChildElement("member");
+    QCOMPARE(member.attribute("email"), QString("old@example.com"));
+
+    // A new sign-in's secrets never go into the file, and the old ones are no longer the member's.
+    QCOMPARE(RunChild("write", AbsentStoreEnvironment(sandbox.path(), "new-psw", "new-token"),
+                      dataFile, offersFile),
+             QStringList({"written:1", "read:1", "psw:match", "token:match"}));
+    const QByteArray payload = Payload(dataFile);
+    QVERIFY(!payload.contains("legacy-") && !payload.contains("new-psw")
+            && !payload.contains("new-token"));
+}
+
+void TestMemberFile::writerMatchesTheDomFormApartFromAttributeOrder_data()
+{
+    QTest::addColumn<STMemberInfo>("written");
+    QTest::newRow("full") << FullMember();
+    STMemberInfo marked = FullMember();
+    marked.member_name
+        = QString::fromUtf8("Zoë \"<b>&amp;</b>\" ]]> 'q'\nline\r\tend \xF0\x9F\x98\x80");
+    marked.email = QString("a") + QChar(0x1) + "b" + QChar(0xDC00) + "c";
+    marked.permission[0].name = QString::fromUtf8("世界 \"Pro\" & <more> ]]>");
+    QTest::newRow("markup, lines, characters XML cannot hold") << marked;
+}
+
+// The writer's file against the same XML parsed and serialised by QDomDocument, the form files
+// were written in before; each side's file must read the same.
+void TestMemberFile::writerMatchesTheDomFormApartFromAttributeOrder()
+{
+    QFETCH(STMemberInfo, written);
+    QVERIFY(CParseMemberInfo::WirteAccountInfo(written));
+    QVERIFY(CParseMemberInfo::WirteBaseInfo(written));
+    QVERIFY(CParseMemberInfo::WirtePermissionInfo(written.permission));
+    const QByteArray ours = Payload(m_dataFile);
+    STMemberInfo fromOurs;
+    QVERIFY(CParseMemberInfo::ReadHasTokenInfo(fromOurs));
+
+    QDomDocument document;
+    QVERIFY(document.setContent(ours, false));
+    // The declaration as the DOM writer was given it; a parsed one comes back in single quotes.
+    document.replaceChild(
+        document.createProcessingInstruction("xml", R"(version="1.0" encoding="UTF-8")"),
+        document.firstChild());
+    const QByteArray dom = document.toByteArray(1);
+    QCOMPARE(WithSortedAttributes(ours), WithSortedAttributes(dom));
+
+    QVERIFY(CFileScrambler::WriteFile(m_dataFile, dom));
+    STMemberInfo fromDom;
+    QVERIFY(CParseMemberInfo::ReadHasTokenInfo(fromDom));
+    QCOMPARE(fromDom, fromOurs);
+}
+
+void TestMemberFile::everyDuplicateRootChildIsReplaced_data()
+{
+    QTest::addColumn<QString>("tag");
+    QTest::newRow("profile") << "base";
+    QTest::newRow("benefits") << "permission";
+}
+
+void TestMemberFile::everyDuplicateRootChildIsReplaced()
+{
+    QFETCH(QString, tag);
+    QVERIFY(CFileScrambler::WriteFile(
+        m_dataFile,
+        QString(R"(<Resourse><%1 member_name="A"><x id="1"/></%1><%1 member_name="B"/></Resourse>)")
+            .arg(tag)
+            .toUtf8()));
+    for (const QString name : {"First", "Second", "Third"}) {
+        STMemberInfo info;
+        info.member_name = name;
+        info.permission = {Benefit(1, name)};
+        QVERIFY(tag == "base" ? CParseMemberInfo::WirteBaseInfo(info)
+                              : CParseMemberInfo::WirtePermissionInfo(info.permission));
+        QCOMPARE(Layout(Payload(m_dataFile)), QStringList({"Resourse", tag}));
+        STMemberInfo read;
+        QVERIFY(CParseMemberInfo::ReadHasTokenInfo(read));
+        if (tag == "base")
+            QCOMPARE(read.member_name, name);
+        else
+            QCOMPARE(read.permission, info.permission);
+    }
+}
+
+void TestMemberFile::accountAndProfileGoTogetherInOneWrite()
+{
+    const STMemberInfo info = FullMember();
+    QVERIFY(CParseMemberInfo::WirteAccountInfo(info));
+    QVERIFY(CParseMemberInfo::WirtePermissionInfo(info.permission));
+    QVERIFY(CParseMemberInfo::WirteAccountAndBaseInfo(info));
+    const QByteArray together = Payload(m_dataFile);
+    QCOMPARE(Layout(together), QStringList({"Resourse", "member", "base"}));
+
+    QVERIFY(CParseMemberInfo::WirteAccountInfo(info));
+    QVERIFY(CParseMemberInfo::WirteBaseInfo(info));
+    QCOMPARE(Payload(m_dataFile), together);
+    STMemberInfo read;
+    QVERIFY(CParseMemberInfo::ReadHasTokenInfo(read));
+    QVERIFY(read.token == info.token);
+    QCOMPARE(read.member_name, info.member_name);
+}
+
+void TestMemberFile::foreignContentIsCopiedSoTheFileStillReads_data()
+{
+    QTest::addColumn<QByteArray>("document");
+    QTest::addColumn<QByteArray>("kept");
+
+    QTest::newRow("text, markup and CDATA") << QByteArray(
+        R"(<Resourse>a &lt;b&gt; "c"<member email="e@x"/>]]&gt;<x><![CDATA[<y>&]]></x></Resourse>)")
+                                            << QByteArray(R"(a &lt;b> "c")");
+    QTest::newRow("comments") << QByteArray(
+        R"(<Resourse><!--one--><member email="e@x"/><x><!-- two --></x></Resourse>)")
+                              << QByteArray("<!--one-->\n <member");
+    QTest::newRow("declared entity") << QByteArray(
+        R"(<!DOCTYPE Resourse [<!ENTITY n "Ent">]><Resourse><member email="e@x" url="&n;"/><x>&n;</x></Resourse>)")
+                                     << QByteArray(R"(url="Ent")");
+    QTest::newRow("attribute name holding a NUL, which the reader takes")
+        << QByteArray(R"(<Resourse><member email="e@x" email#="1"/></Resourse>)").replace('#', '\0')
+        << QByteArray(R"(<member email="e@x"/>)");
+    QTest::newRow("processing instruction and namespace prefix")
+        << QByteArray(R"(<Resourse><?pi data?><member email="e@x" a:b="c"/><p:x/></Resourse>)")
+        << QByteArray(R"(a:b="c")");
+}
+
+void TestMemberFile::foreignContentIsCopiedSoTheFileStillReads()
+{
+    QFETCH(QByteArray, document);
+    QFETCH(QByteArray, kept);
+    QVERIFY(CFileScrambler::WriteFile(m_dataFile, document));
+    STMemberInfo read;
+    QVERIFY(CParseMemberInfo::ReadHasTokenInfo(read));
+    QCOMPARE(read.email, QString("e@x"));
+
+    STMemberInfo profile;
+    profile.member_name = "Named";
+    QVERIFY(CParseMemberInfo::WirteBaseInfo(profile));
+    QVERIFY(CParseMemberInfo::WirteBaseInfo(profile));
+    const QByteArray payload = Payload(m_dataFile);
+    QVERIFY2(payload.contains(kept), payload.constData());
+    STMemberInfo again;
+    QVERIFY(CParseMemberInfo::ReadHasTokenInfo(again));
+    QCOMPARE(again.email, read.email);
+    QCOMPARE(again.url, read.url);
+    QCOMPARE(again.member_name, profile.member_name);
+}
+
+QProcessEnvironment TestMemberFile::AbsentStoreEnvironment(const QString &sandbox,
+                                                           const QString &psw,
+                                                           const QString &token) const
+{
+    QProcessEnvironment env = ChildEnvironment(psw, token);
+    env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + sandbox + "/no-bus");
+    env.insert("HOME", sandbox + "/home");
+    return env;
 }
 
 QProcessEnvironment TestMemberFile::ChildEnvironment(const QString &psw, const QString &token) const
