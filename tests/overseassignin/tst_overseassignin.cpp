@@ -174,13 +174,9 @@ void TestOverseasSignIn::initTestCase_data()
 
 void TestOverseasSignIn::initTestCase()
 {
-    CHostBundle::StartLibrary();
-    QVERIFY2(CTestCertificates::Trusted().IsValid(),
-             qPrintable(CTestCertificates::Trusted().ErrorText()));
     // The handler takes the service's address once, when it is made.
-    m_service = std::make_unique<CAccountService>();
-    QVERIFY(m_service->IsListening());
-    QVERIFY(m_service->UseInBundle());
+    m_service = CAccountService::StartInBundle();
+    QVERIFY(m_service);
 
     Cache().m_strProductID = "7";
     Cache().m_strComputerID = "PC-1";

@@ -82,13 +82,9 @@ private:
 
 void TestSignInBase::initTestCase()
 {
-    CHostBundle::StartLibrary();
-    QVERIFY2(CTestCertificates::Trusted().IsValid(),
-             qPrintable(CTestCertificates::Trusted().ErrorText()));
     // The handler takes the service's address once, when it is made.
-    m_service = std::make_unique<CAccountService>();
-    QVERIFY(m_service->IsListening());
-    QVERIFY(m_service->UseInBundle());
+    m_service = CAccountService::StartInBundle();
+    QVERIFY(m_service);
     CCacheMemberData::GetInstance()->m_strProductID = "7";
     CWindowHarness::SetLanguage("English");
     CMemberHandler::GetInstance();

@@ -210,12 +210,9 @@ void TestSignInFrames::initTestCase_data()
 
 void TestSignInFrames::initTestCase()
 {
-    CHostBundle::StartLibrary();
-    QVERIFY2(CTestCertificates::Trusted().IsValid(),
-             qPrintable(CTestCertificates::Trusted().ErrorText()));
-    m_service = std::make_unique<CAccountService>();
-    QVERIFY(m_service->IsListening());
-    QVERIFY(m_service->UseInBundle());
+    // The handler takes the service's address once, when it is made.
+    m_service = CAccountService::StartInBundle();
+    QVERIFY(m_service);
     Cache().m_strProductID = "7";
     Cache().m_strComputerID = "PC-1";
     Cache().m_strBrand = "kxbrand";

@@ -2,6 +2,7 @@
 
 #include "CHostBundle.h"
 #include "CPublicFunction.h"
+#include "CTestCertificates.h"
 #include "CUrlConfig.h"
 
 #include <QUrlQuery>
@@ -54,6 +55,21 @@ bool CAccountService::UseInBundle() const
         return false;
     CUrlConfig::InitServerType(UrlFormal, QString());
     return CUrlConfig::GetUrl(AccountInterface) == BaseUrl();
+}
+
+std::unique_ptr<CAccountService> CAccountService::StartInBundle()
+{
+    CHostBundle::StartLibrary();
+    if (!CTestCertificates::Trusted().IsValid()) {
+        qWarning("test CA: %s", qPrintable(CTestCertificates::Trusted().ErrorText()));
+        return nullptr;
+    }
+    auto service = std::make_unique<CAccountService>();
+    if (!service->IsListening() || !service->UseInBundle()) {
+        qWarning("the account service is not listening or not named in the bundle");
+        return nullptr;
+    }
+    return service;
 }
 
 std::optional<STScriptedReply> CAccountService::Answer(const STRecordedRequest &request)

@@ -19,6 +19,8 @@
 
 #include <QStringList>
 
+#include <memory>
+
 enum ENServiceRefusal
 {
     SignError = 4001,
@@ -53,6 +55,11 @@ public:
     // Names the service and SitePages() in the bundle's conf/url_config.ini for the formal
     // server and loads the URL table; call it before the handler is made, which reads it once.
     bool UseInBundle() const;
+
+    // The start of a test whose windows talk to the service: the library started in the bundle,
+    // the test CA trusted, a service listening and named in the bundle. Null, with a warning,
+    // when a step fails. Call it before the handler is made.
+    static std::unique_ptr<CAccountService> StartInBundle();
 
     bool IsListening() const { return m_service.IsListening(); }
     QString BaseUrl() const { return m_service.BaseUrl(); }
