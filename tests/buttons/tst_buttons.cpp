@@ -376,9 +376,7 @@ void TestButtons::pressOnLabelsEmitsClick()
 
 void TestButtons::screenshots_data()
 {
-    QTest::addColumn<QString>("language");
-    QTest::newRow("English") << "English";
-    QTest::newRow("Arabic") << "Arabic";
+    CWindowHarness::AddLanguageRows();
 }
 
 void TestButtons::screenshots()

@@ -53,9 +53,7 @@ struct ButtonWindow
 
 void AddLanguageRows()
 {
-    QTest::addColumn<QString>("language");
-    QTest::newRow("English") << "English";
-    QTest::newRow("Arabic") << "Arabic";
+    CWindowHarness::AddLanguageRows();
 }
 
 void AddKindRows()

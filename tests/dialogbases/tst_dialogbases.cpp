@@ -98,15 +98,12 @@ private slots:
 
 void TestDialogBases::initTestCase_data()
 {
-    QTest::addColumn<QString>("language");
-    QTest::newRow("English") << "English";
-    QTest::newRow("Arabic") << "Arabic";
+    CWindowHarness::AddLanguageRows();
 }
 
 void TestDialogBases::init()
 {
-    QFETCH_GLOBAL(QString, language);
-    CWindowHarness::SetLanguage(language);
+    CWindowHarness::SetRowLanguage();
     CTitleBarPlatform::ClearRecord();
 }
 

@@ -518,9 +518,7 @@ void TestLabels::bubbleGrowsToTextAndWrapsAtMaximum()
 
 void TestLabels::screenshots_data()
 {
-    QTest::addColumn<QString>("language");
-    QTest::newRow("English") << "English";
-    QTest::newRow("Arabic") << "Arabic";
+    CWindowHarness::AddLanguageRows();
 }
 
 void TestLabels::screenshots()

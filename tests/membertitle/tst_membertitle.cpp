@@ -167,9 +167,7 @@ void AddFlagRows(const char *column, const char *whenSet, const char *whenClear)
 
 void AddLanguageRows()
 {
-    QTest::addColumn<QString>("language");
-    QTest::newRow("English") << "English";
-    QTest::newRow("Arabic") << "Arabic";
+    CWindowHarness::AddLanguageRows();
 }
 
 // Where along the label's middle line the pointer hovers the link to that target; (-1, -1) when

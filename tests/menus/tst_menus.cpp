@@ -35,9 +35,7 @@ QPoint RowPoint(int row)
 
 void AddLanguageRows()
 {
-    QTest::addColumn<QString>("language");
-    QTest::newRow("English") << "English";
-    QTest::newRow("Arabic") << "Arabic";
+    CWindowHarness::AddLanguageRows();
 }
 
 QString Tr(const char *key)

@@ -34,9 +34,7 @@ QString LongMessage()
 
 void AddLanguageRows()
 {
-    QTest::addColumn<QString>("language");
-    QTest::newRow("English") << "English";
-    QTest::newRow("Arabic") << "Arabic";
+    CWindowHarness::AddLanguageRows();
 }
 
 // The member window that opens the box, with a line of content under the mask.

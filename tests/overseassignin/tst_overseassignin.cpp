@@ -167,9 +167,7 @@ private:
 
 void TestOverseasSignIn::initTestCase_data()
 {
-    QTest::addColumn<QString>("language");
-    QTest::newRow("English") << "English";
-    QTest::newRow("Arabic") << "Arabic";
+    CWindowHarness::AddLanguageRows();
 }
 
 void TestOverseasSignIn::initTestCase()
@@ -196,8 +194,7 @@ void TestOverseasSignIn::initTestCase()
 
 void TestOverseasSignIn::init()
 {
-    QFETCH_GLOBAL(QString, language);
-    CWindowHarness::SetLanguage(language);
+    CWindowHarness::SetRowLanguage();
     CParseMemberInfo::RemoveMemberData();
     Cache().m_stMemberInfo = STMemberInfo();
     Cache().m_nMemberState = 0;

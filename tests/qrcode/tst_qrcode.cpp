@@ -388,9 +388,7 @@ void TestQRCode::releaseOnCircleSignalsOnlyWhenExpired()
 
 void TestQRCode::grabStatuses_data()
 {
-    QTest::addColumn<QString>("language");
-    QTest::newRow("English") << "English";
-    QTest::newRow("Arabic") << "Arabic";
+    CWindowHarness::AddLanguageRows();
 }
 
 void TestQRCode::grabStatuses()

@@ -203,9 +203,7 @@ private:
 
 void TestSignInFrames::initTestCase_data()
 {
-    QTest::addColumn<QString>("language");
-    QTest::newRow("English") << "English";
-    QTest::newRow("Arabic") << "Arabic";
+    CWindowHarness::AddLanguageRows();
 }
 
 void TestSignInFrames::initTestCase()
@@ -229,8 +227,7 @@ void TestSignInFrames::initTestCase()
 
 void TestSignInFrames::init()
 {
-    QFETCH_GLOBAL(QString, language);
-    CWindowHarness::SetLanguage(language);
+    CWindowHarness::SetRowLanguage();
     m_opened.clear();
 }
 

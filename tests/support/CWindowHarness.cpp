@@ -45,6 +45,19 @@ void CWindowHarness::SetLanguage(const QString &language)
     LanguageManager::GetInstance()->UpdateLanguage(language);
 }
 
+void CWindowHarness::AddLanguageRows()
+{
+    QTest::addColumn<QString>("language");
+    QTest::newRow("English") << "English";
+    QTest::newRow("Arabic") << "Arabic";
+}
+
+void CWindowHarness::SetRowLanguage()
+{
+    QFETCH_GLOBAL(QString, language);
+    SetLanguage(language);
+}
+
 bool CWindowHarness::ShowAndWait(QWidget *window)
 {
     window->show();

@@ -30,6 +30,11 @@ public:
 
     // Loads the language table; call before building the widgets under test.
     static void SetLanguage(const QString &language);
+    // The rows of a data function (initTestCase_data() or a case's own) that runs its cases once
+    // in English and once in Arabic, in a column "language".
+    static void AddLanguageRows();
+    // In init() of a test whose initTestCase_data() has those rows: loads the current row's.
+    static void SetRowLanguage();
 
     // Shows the window, activates it and waits until it is exposed.
     static bool ShowAndWait(QWidget *window);

@@ -164,15 +164,12 @@ void TestWindowHub::initTestCase()
 
 void TestWindowHub::initTestCase_data()
 {
-    QTest::addColumn<QString>("language");
-    QTest::newRow("English") << "English";
-    QTest::newRow("Arabic") << "Arabic";
+    CWindowHarness::AddLanguageRows();
 }
 
 void TestWindowHub::init()
 {
-    QFETCH_GLOBAL(QString, language);
-    CWindowHarness::SetLanguage(language);
+    CWindowHarness::SetRowLanguage();
 }
 
 void TestWindowHub::cleanup()
