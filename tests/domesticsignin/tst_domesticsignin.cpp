@@ -640,6 +640,7 @@ void TestDomesticSignIn::bindPageBindsAndSetsThePassword()
              Tr("The member account has been bound to other %1 accounts").arg(Tr("m_wechat")));
     QVERIFY(IsMarked(form->m_pAccountEdit));
     QVERIFY(bind->m_pCompleteButton->isEnabled());
+    QTest::qWait(100);
     Grab("bind marked");
 
     Click(bind->m_pCompleteButton);
