@@ -568,6 +568,7 @@ void TestDomesticSignIn::weChatScanAndCompletionSignIn()
 
     QVERIFY(m_service->Store().MarkScanned(loginCode));
     QTRY_COMPARE_WITH_TIMEOUT(page->m_pQRCodeWidget->GetStatus(), 3, 5000);
+    QTest::qWait(200);
     const int scans = RequestsTo("/check-state");
     QTRY_VERIFY_WITH_TIMEOUT(RequestsTo("/check-tourists-login") >= 2, 5000);
     QCOMPARE(RequestsTo("/check-state"), scans);
@@ -676,6 +677,8 @@ void TestDomesticSignIn::weChatDeadlineBackAndLateAnswers()
     Grab("failed");
     QVERIFY(ClickAnyLink(qobject_cast<CThirdPartyFailedFrame *>(CurrentPage())->m_pLinkLabel));
     QCOMPARE(m_dialog->findChild<QStackedWidget *>()->currentIndex(), int(MainPage));
+    // A request sent just before may still be on its way.
+    QTest::qWait(200);
     const int scans = RequestsTo("/check-state");
     const int polls = RequestsTo("/check-tourists-login");
     QTest::qWait(500);
