@@ -92,12 +92,13 @@ bool IsMarked(const QWidget *widget)
     return widget->property("error").toBool();
 }
 
-// Clicks across the label until a link reacts.
+// Clicks across the label until a link reacts; a link may close the dialog with the label.
 bool ClickAnyLink(QLabel *label)
 {
+    const QPointer<QLabel> guard(label);
     QSignalSpy activated(label, &QLabel::linkActivated);
-    for (int y = 2; y < label->height() && activated.isEmpty(); y += 4) {
-        for (int x = 2; x < label->width() && activated.isEmpty(); x += 4)
+    for (int y = 2; guard && y < label->height() && activated.isEmpty(); y += 4) {
+        for (int x = 2; guard && x < label->width() && activated.isEmpty(); x += 4)
             QTest::mouseClick(label, Qt::LeftButton, Qt::NoModifier, QPoint(x, y));
     }
     return !activated.isEmpty();
