@@ -1,0 +1,725 @@
+#include "CWindowHarness.h"
+
+#include "CAccountLoginFrame.h"
+#include "CAccountSamples.h"
+#include "CAccountService.h"
+#include "CBindFrame.h"
+#include "CCacheMemberData.h"
+#include "CFileScrambler.h"
+#include "CGifButton.h"
+#include "CHostBundle.h"
+#include "CHostResolver.h"
+#include "CInternalLoginAndReg.h"
+#include "CMemberHandler.h"
+#include "CParseMemberInfo.h"
+#include "CPathConfig.h"
+#include "CPublicFunction.h"
+#include "CQRCodeFrame.h"
+#include "CSetPasswordFrame.h"
+#include "CThirdPartyFailedFrame.h"
+#include "CUrlOpener.h"
+#include "CustomButtonEdit.h"
+#include "LanguageManager.h"
+#include "QRCodeWidget.h"
+
+#include <QApplication>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const QString kEmail = "dora@kxmember.test";
+const QString kMobile = "13800138001";
+const QString kPassword = "secret-1";
+constexpr int kAnswerWaitMs = 20000;
+constexpr int kScanPollMs = 100;
+
+// Enough of a host style sheet to see tabs, marks, the hot box and the pictures.
+const char *const kStyleSheet
+    = "CInternalLoginAndReg { qproperty-linkColor: #1a73e8; qproperty-disabledLinkColor: #9aa0a6; }"
+      "*[error=\"true\"] { border: 1px solid #d93025; }"
+      "QLabel#label_tip { color: #d93025; }"
+      "QLabel#label_message { padding: 0 40px; color: #d93025; }"
+      "QLabel#label_logo { background: #3EBAFA; border-radius: 4px; }"
+      "QLabel#lumo_login_type { color: #777777; padding-bottom: 4px; }"
+      "QLabel#lumo_login_type[m_selected=\"true\"] { color: #222222; border-bottom: 2px solid "
+      "#3EBAFA; }"
+      "QLabel#kx_member_title_label { font-size: 16px; font-weight: bold; }"
+      "QPushButton#lumo_agree_button { border: 1px solid #999999; border-radius: 3px; }"
+      "QPushButton#lumo_agree_button[hot=\"true\"] { border-color: #d93025; }"
+      "QPushButton#lumo_agree_button:checked { background: #3EBAFA; }"
+      "QLabel#lumo_label_third_party_line { background: #dddddd; }"
+      "QPushButton#button_third_party_wechat_login { background: #2DB84D; border-radius: 15px; }"
+      "QLabel#lumo_label_m_wechat_icon { background: #2DB84D; border-radius: 12px; }"
+      "QLabel#lumo_label_third_party_failed_icon { background: #d93025; border-radius: 30px; }";
+
+enum ENPage
+{
+    MainPage = 0
+};
+
+CCacheMemberData &Cache()
+{
+    return *CCacheMemberData::GetInstance();
+}
+
+CMemberHandler &Handler()
+{
+    return *CMemberHandler::GetInstance();
+}
+
+QString LastAccount()
+{
+    QByteArray payload;
+    if (!CFileScrambler::ReadFile(CPathConfig::GetLastLoginEmailInfo(), payload))
+        return QString();
+    return QJsonDocument::fromJson(payload).object().value("lastLoginUser").toString();
+}
+
+QString Tr(const QString &key)
+{
+    return LanguageManager::GetInstance()->GetValue(key);
+}
+
+bool IsMarked(const QWidget *widget)
+{
+    return widget->property("error").toBool();
+}
+
+// Clicks across the label until a link reacts; a link may close the dialog with the label.
+bool ClickAnyLink(QLabel *label)
+{
+    const QPointer<QLabel> guard(label);
+    QSignalSpy activated(label, &QLabel::linkActivated);
+    for (int y = 2; guard && y < label->height() && activated.isEmpty(); y += 4) {
+        for (int x = 2; guard && x < label->width() && activated.isEmpty(); x += 4)
+            QTest::mouseClick(label, Qt::LeftButton, Qt::NoModifier, QPoint(x, y));
+    }
+    return !activated.isEmpty();
+}
+
+} // namespace
+
+class TestDomesticSignIn : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase_data();
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void tabsSwitchTheLoginType();
+    void mobileCodeSignInSetsAPasswordThenCloses();
+    void emailPasswordSignInCloses();
+    void untickedAgreementShakesUnlessTheNetworkIsDown_data();
+    void untickedAgreementShakesUnlessTheNetworkIsDown();
+    void signInAnswerCodes_data();
+    void signInAnswerCodes();
+    void sendCodeAnswerCodes_data();
+    void sendCodeAnswerCodes();
+    void closeStopsASignInOnlyWithoutToken_data();
+    void closeStopsASignInOnlyWithoutToken();
+
+    void weChatScanAndCompletionSignIn();
+    void expiredCodeIsRenewedByAClick();
+    void bindPageBindsAndSetsThePassword();
+    void weChatDeadlineBackAndLateAnswers();
+    void tooLongAddressShowsTheFailedPage();
+
+private:
+    CLocalAccountService &Service() { return m_service->Service(); }
+    CInternalLoginAndReg *Open(const QString &message = QString());
+    template<typename T> T *Find(const QString &name) const;
+    QWidget *CurrentPage() const;
+    // The account group of the current page, or of the page at that stack index.
+    CAccountLoginFrame *Form(int index = -1) const;
+    QString ButtonText() const
+    {
+        return Find<CGifButton>("button_Login")->findChild<QLabel *>("button_text")->text();
+    }
+    void Type(QLineEdit *edit, const QString &text);
+    void Click(QWidget *widget);
+    void Tick();
+    int RequestsTo(const QString &path) const;
+    QJsonObject LastBodyOf(const QString &path) const;
+    // Ticks the box, clicks WeChat and waits for the QR-code page; the sign-in code.
+    QString StartWeChat();
+    CQRCodeFrame *QRPage() const { return qobject_cast<CQRCodeFrame *>(CurrentPage()); }
+    void Grab(const QString &state) { CWindowHarness::Grab(m_dialog, state); }
+
+    std::unique_ptr<CAccountService> m_service;
+    STSampleAccount m_account;
+    QPointer<CInternalLoginAndReg> m_dialog;
+    bool m_networkUp = true;
+    QList<QMetaObject::Connection> m_facadeConnections;
+};
+
+void TestDomesticSignIn::initTestCase_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::newRow("English") << "English";
+    QTest::newRow("Arabic") << "Arabic";
+}
+
+void TestDomesticSignIn::initTestCase()
+{
+    CHostBundle::StartLibrary();
+    QVERIFY2(CTestCertificates::Trusted().IsValid(),
+             qPrintable(CTestCertificates::Trusted().ErrorText()));
+    m_service = std::make_unique<CAccountService>();
+    QVERIFY(m_service->IsListening());
+    QVERIFY(m_service->UseInBundle());
+    Cache().m_strProductID = "7";
+    Cache().m_strComputerID = "PC-1";
+    Cache().m_strGuestUuid = "guest-1";
+    Cache().m_strBrand = "kxbrand";
+    Cache().m_strProductName = "Studio";
+    Cache().SetCheckScanTimeousMS(kScanPollMs);
+    STSampleAccount member
+        = CAccountSamples::Member(kEmail, CPublicFunction::encryptMd5(kPassword));
+    member.mobile = kMobile;
+    m_account = m_service->Store().AddAccount(member);
+    CHostResolver::SetResolver([this](const QString &) { return m_networkUp; });
+    CUrlOpener::SetBrowser([](const QUrl &) { return true; });
+    qApp->setStyleSheet(kStyleSheet);
+    Handler();
+}
+
+void TestDomesticSignIn::init()
+{
+    QFETCH_GLOBAL(QString, language);
+    CWindowHarness::SetLanguage(language);
+    CParseMemberInfo::RemoveMemberData();
+    Cache().m_stMemberInfo = STMemberInfo();
+    Cache().m_nMemberState = 0;
+    Cache().SetOnlineSupportedTPLType({"wechatofficial"});
+    Cache().DisableThirdPartyLoginType({});
+    Cache().SetRequestLoginMS(150);
+    Cache().SetCheckLoginTimeoutS(600);
+    QFile::remove(CPathConfig::GetLastLoginEmailInfo());
+    m_networkUp = true;
+    // The facade's queued handling, connected before any dialog exists.
+    m_facadeConnections = {
+        connect(&Handler(), &CMemberHandler::SignalLoginResult, &Cache(),
+                &CCacheMemberData::SlotLoginResult, Qt::QueuedConnection),
+    };
+}
+
+void TestDomesticSignIn::cleanup()
+{
+    if (m_dialog)
+        m_dialog->close();
+    QTRY_VERIFY(!m_dialog);
+    for (const QMetaObject::Connection &connection : qAsConst(m_facadeConnections))
+        disconnect(connection);
+    emit Handler().SignalStopRequest();
+    emit Handler().SignalStopLoginOrRegister();
+    QTest::qWait(50);
+    Service().ClearReplies();
+    Service().ClearRequests();
+}
+
+CInternalLoginAndReg *TestDomesticSignIn::Open(const QString &message)
+{
+    m_dialog = new CInternalLoginAndReg(message, true);
+    m_dialog->open();
+    if (!QTest::qWaitForWindowExposed(m_dialog))
+        return nullptr;
+    return m_dialog;
+}
+
+template<typename T> T *TestDomesticSignIn::Find(const QString &name) const
+{
+    return CurrentPage()->findChild<T *>(name);
+}
+
+QWidget *TestDomesticSignIn::CurrentPage() const
+{
+    return m_dialog->findChild<QStackedWidget *>()->currentWidget();
+}
+
+CAccountLoginFrame *TestDomesticSignIn::Form(int index) const
+{
+    auto *stack = m_dialog->findChild<QStackedWidget *>();
+    QWidget *page = index < 0 ? stack->currentWidget() : stack->widget(index);
+    return page->findChild<CAccountLoginFrame *>();
+}
+
+void TestDomesticSignIn::Type(QLineEdit *edit, const QString &text)
+{
+    QVERIFY(edit);
+    edit->clear();
+    QTest::keyClicks(edit, text);
+}
+
+void TestDomesticSignIn::Click(QWidget *widget)
+{
+    QVERIFY(widget);
+    QTest::mouseClick(widget, Qt::LeftButton);
+}
+
+void TestDomesticSignIn::Tick()
+{
+    auto *box = m_dialog->findChild<QPushButton *>("lumo_agree_button");
+    if (!box->isChecked())
+        Click(box);
+}
+
+int TestDomesticSignIn::RequestsTo(const QString &path) const
+{
+    const QList<STRecordedRequest> requests = m_service->Service().Requests();
+    return int(std::count_if(requests.begin(), requests.end(),
+                             [&path](const STRecordedRequest &r) { return r.path == path; }));
+}
+
+QJsonObject TestDomesticSignIn::LastBodyOf(const QString &path) const
+{
+    QJsonObject body;
+    for (const STRecordedRequest &request : m_service->Service().Requests()) {
+        if (request.path == path)
+            body = request.JsonBody();
+    }
+    return body;
+}
+
+QString TestDomesticSignIn::StartWeChat()
+{
+    Tick();
+    Click(m_dialog->findChild<QPushButton *>("button_third_party_wechat_login"));
+    if (!QTest::qWaitFor([this] { return QRPage() != nullptr; }, kAnswerWaitMs))
+        return QString();
+    return LastBodyOf("/auth-login").value("software_login_code").toString();
+}
+
+void TestDomesticSignIn::tabsSwitchTheLoginType()
+{
+    const QString message = "Your sign-in has expired, please log in again.";
+    QVERIFY(Open(message));
+    auto *line = m_dialog->findChild<QLabel *>("label_message");
+    QVERIFY(line->isVisible());
+    QCOMPARE(line->text(), message);
+    const QList<QLabel *> tabs = m_dialog->findChildren<QLabel *>("lumo_login_type");
+    QCOMPARE(tabs.size(), 2);
+    CAccountLoginFrame *form = Form();
+    auto *links = Find<QLabel>("lumo_login_link");
+    QVERIFY(!form->m_pPasswordEdit->isVisible());
+    QVERIFY(form->m_pSendCodeButton->isVisible());
+    QVERIFY(!links->isVisible());
+    QCOMPARE(tabs.at(0)->property("m_selected").toBool(), true);
+    QCOMPARE(ButtonText(), Tr("Login/Register"));
+    QVERIFY(Find<QPushButton>("button_third_party_wechat_login")->isVisible());
+    Grab("main code type with a message");
+
+    QTest::mouseClick(tabs.at(1), Qt::LeftButton);
+    QVERIFY(!line->isVisible());
+    QVERIFY(form->m_pPasswordEdit->isVisible());
+    QVERIFY(!form->m_pSendCodeButton->isVisible());
+    QVERIFY(!form->m_pCodeEdit->isVisible());
+    QVERIFY(links->isVisible());
+    QCOMPARE(tabs.at(1)->property("m_selected").toBool(), true);
+    QCOMPARE(tabs.at(0)->property("m_selected").toBool(), false);
+    QCOMPARE(ButtonText(), Tr("Login now"));
+
+    // The left link goes back to the code type.
+    QVERIFY(ClickAnyLink(m_dialog->findChildren<QLabel *>("lumo_login_link").at(0)));
+    QVERIFY(!form->m_pPasswordEdit->isVisible());
+    QCOMPARE(tabs.at(0)->property("m_selected").toBool(), true);
+
+    // While a sign-in is in flight the tabs are disabled and ignore clicks.
+    Service().SetReply("/login", STScriptedReply::Withheld());
+    Tick();
+    Type(form->m_pAccountEdit, kEmail);
+    Type(form->m_pCodeEdit, "123456");
+    Click(Find<CGifButton>("button_Login"));
+    QVERIFY(Service().WaitForRequests(1));
+    QVERIFY(!tabs.at(1)->isEnabled());
+    QTest::mouseClick(tabs.at(1), Qt::LeftButton);
+    QVERIFY(!form->m_pPasswordEdit->isVisible());
+    QCOMPARE(LastBodyOf("/login").value("code").toString(), QString("123456"));
+    Grab("main loading");
+}
+
+void TestDomesticSignIn::mobileCodeSignInSetsAPasswordThenCloses()
+{
+    static int s_accounts = 0;
+    const QString mobile = QString("1390000%1").arg(++s_accounts, 4, 10, QChar('0'));
+    QVERIFY(Open());
+    CAccountLoginFrame *form = Form();
+    Type(form->m_pAccountEdit, mobile);
+    Click(form->m_pSendCodeButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_service->Store().LastCode(mobile).isEmpty(), kAnswerWaitMs);
+    QCOMPARE(LastBodyOf("/send-sms-code").value("mobile").toString(), mobile);
+    Type(form->m_pCodeEdit, m_service->Store().LastCode(mobile));
+    Tick();
+    QSignalSpy results(&Handler(), &CMemberHandler::SignalLoginResult);
+    Click(Find<CGifButton>("button_Login"));
+    QVERIFY(results.wait(kAnswerWaitMs));
+    QCOMPARE(results.at(0).at(0).toInt(), 200);
+    QCOMPARE(LastBodyOf("/login").value("mobile").toString(), mobile);
+
+    // A new account has no password: the set-password page, the main form enabled again.
+    auto *page = qobject_cast<CSetPasswordFrame *>(CurrentPage());
+    QVERIFY(page);
+    QVERIFY(m_dialog->findChild<CGifButton *>("button_Login")->isEnabled());
+    QCOMPARE(LastAccount(), mobile);
+    Grab("set password");
+
+    Type(page->m_pPasswordEdit, "newpass-1");
+    Type(page->m_pConfirmEdit, "newpass-1");
+    Service().QueueReply("/reset-password", STScriptedReply::Json(200, "success"));
+    Click(page->m_pSaveButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_dialog, kAnswerWaitMs);
+    QCOMPARE(RequestsTo("/reset-password"), 1);
+    QCOMPARE(LastAccount(), mobile);
+}
+
+void TestDomesticSignIn::emailPasswordSignInCloses()
+{
+    QVERIFY(Open());
+    QTest::mouseClick(m_dialog->findChildren<QLabel *>("lumo_login_type").at(1), Qt::LeftButton);
+    CAccountLoginFrame *form = Form();
+    Type(form->m_pAccountEdit, " " + kEmail + " ");
+    Type(form->m_pPasswordEdit, kPassword);
+    Tick();
+    QSignalSpy finished(m_dialog.data(), &QDialog::finished);
+    Click(Find<CGifButton>("button_Login"));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_dialog, kAnswerWaitMs);
+    QCOMPARE(finished.value(0).value(0).toInt(), int(QDialog::Accepted));
+    const QJsonObject body = LastBodyOf("/login");
+    QCOMPARE(body.value("email").toString(), kEmail);
+    QCOMPARE(body.value("password").toString(), CPublicFunction::encryptMd5(kPassword));
+    QVERIFY(!body.contains("code"));
+    QCOMPARE(LastAccount(), kEmail);
+}
+
+void TestDomesticSignIn::untickedAgreementShakesUnlessTheNetworkIsDown_data()
+{
+    QTest::addColumn<bool>("networkUp");
+    QTest::newRow("network up") << true;
+    QTest::newRow("network down") << false;
+}
+
+void TestDomesticSignIn::untickedAgreementShakesUnlessTheNetworkIsDown()
+{
+    QFETCH(bool, networkUp);
+    QVERIFY(Open());
+    CAccountLoginFrame *form = Form();
+    Type(form->m_pAccountEdit, kMobile);
+    Type(form->m_pCodeEdit, "123456");
+    m_networkUp = networkUp;
+    Click(Find<CGifButton>("button_Login"));
+    auto *box = m_dialog->findChild<QPushButton *>("lumo_agree_button");
+    auto *line = m_dialog->findChild<QLabel *>("label_message");
+    QCOMPARE(box->property("hot").toBool(), networkUp);
+    QCOMPARE(line->isVisible(), !networkUp);
+    if (!networkUp)
+        QCOMPARE(line->text(), Tr("Network error, please check your connection."));
+    if (networkUp) {
+        QTest::qWait(600);
+        Grab("main unticked hot");
+    }
+    // The sign-in button stays usable and nothing was sent, not even a wechat start.
+    Click(Find<QPushButton>("button_third_party_wechat_login"));
+    QTest::qWait(100);
+    QCOMPARE(Service().RequestCount(), 0);
+    QVERIFY(Find<CGifButton>("button_Login")->isEnabled());
+}
+
+void TestDomesticSignIn::signInAnswerCodes_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("409") << 409 << "password"
+                         << "Please enter the correct password.";
+    QTest::newRow("410") << 410 << "account"
+                         << "This account doesn't exist.";
+    QTest::newRow("412") << 412 << "account"
+                         << "Please enter a valid email address.";
+    QTest::newRow("421") << 421 << "code"
+                         << "Please enter the correct verification code.";
+    QTest::newRow("500") << 500 << QString() << "Request timeout, please try again.";
+    QTest::newRow("other") << 403 << QString() << "Failed to login, please try again.";
+}
+
+void TestDomesticSignIn::signInAnswerCodes()
+{
+    QFETCH(int, code);
+    QFETCH(QString, field);
+    QFETCH(QString, message);
+    QVERIFY(Open());
+    CAccountLoginFrame *form = Form();
+    if (field == "password")
+        QTest::mouseClick(m_dialog->findChildren<QLabel *>("lumo_login_type").at(1),
+                          Qt::LeftButton);
+    Service().QueueReply("/login", STScriptedReply::Json(code, "refused"));
+    Type(form->m_pAccountEdit, kEmail);
+    Type(form->m_pCodeEdit, "123456");
+    Type(form->m_pPasswordEdit, kPassword);
+    Tick();
+    QSignalSpy results(&Handler(), &CMemberHandler::SignalLoginResult);
+    Click(Find<CGifButton>("button_Login"));
+    QVERIFY(results.wait(kAnswerWaitMs));
+
+    const QMap<QString, QPair<QWidget *, QLabel *>> fields = {
+        {"account", {form->m_pAccountEdit, form->m_pAccountTip}},
+        {"code", {form->m_pCodeEdit, form->m_pCodeTip}},
+        {"password", {form->m_pPasswordEdit, form->m_pPasswordTip}},
+    };
+    auto *line = m_dialog->findChild<QLabel *>("label_message");
+    QCOMPARE(line->isVisible(), field.isEmpty());
+    if (field.isEmpty()) {
+        QCOMPARE(line->text(), Tr(message));
+    } else {
+        QVERIFY(IsMarked(fields.value(field).first));
+        QCOMPARE(fields.value(field).second->text(), Tr(message));
+    }
+    if (code == 421)
+        Grab("main code marked");
+    QVERIFY(Find<CGifButton>("button_Login")->isEnabled());
+    QVERIFY(m_dialog->isVisible());
+    QCOMPARE(LastAccount(), QString());
+}
+
+void TestDomesticSignIn::sendCodeAnswerCodes_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("493") << 493 << QString();
+    QTest::newRow("475") << 475 << "Too many requests. Please try again in an hour.";
+    QTest::newRow("477") << 477 << "Do not repeat operations";
+    QTest::newRow("other") << 400 << "Failed to send, please try again.";
+}
+
+void TestDomesticSignIn::sendCodeAnswerCodes()
+{
+    QFETCH(int, code);
+    QFETCH(QString, message);
+    QVERIFY(Open());
+    CAccountLoginFrame *form = Form();
+    Service().QueueReply("/send-sms-code", STScriptedReply::Json(code, "refused"));
+    Type(form->m_pAccountEdit, kMobile);
+    const QString idle = form->m_pSendCodeButton->text();
+    QSignalSpy answers(&Handler(), &CMemberHandler::SignalSendSMSCodeResult);
+    Click(form->m_pSendCodeButton);
+    QVERIFY(!form->m_pSendCodeButton->isEnabled());
+    QVERIFY(answers.wait(kAnswerWaitMs));
+
+    auto *line = m_dialog->findChild<QLabel *>("label_message");
+    QCOMPARE(line->isVisible(), !message.isEmpty());
+    if (message.isEmpty()) {
+        QVERIFY(IsMarked(form->m_pAccountEdit));
+        QCOMPARE(form->m_pAccountTip->text(),
+                 Tr("Please enter a valid mobile phone number or email address."));
+    } else {
+        QCOMPARE(line->text(), Tr(message));
+    }
+    // The countdown ends at its next step, so another code can be asked for.
+    QTRY_VERIFY_WITH_TIMEOUT(form->m_pSendCodeButton->isEnabled(), 3000);
+    QCOMPARE(form->m_pSendCodeButton->text(), idle);
+}
+
+void TestDomesticSignIn::closeStopsASignInOnlyWithoutToken_data()
+{
+    QTest::addColumn<bool>("tokenStored");
+    QTest::newRow("no token") << false;
+    QTest::newRow("token stored") << true;
+}
+
+void TestDomesticSignIn::closeStopsASignInOnlyWithoutToken()
+{
+    QFETCH(bool, tokenStored);
+    QVERIFY(Open());
+    if (tokenStored)
+        Cache().m_stMemberInfo.token = "stored-token";
+    QSignalSpy stops(&Handler(), &CMemberHandler::SignalStopLoginOrRegister);
+    Click(m_dialog->findChild<QPushButton *>("btn_close"));
+    QTRY_VERIFY(!m_dialog);
+    QCOMPARE(stops.size(), tokenStored ? 0 : 1);
+    Cache().m_stMemberInfo.token.clear();
+}
+
+void TestDomesticSignIn::weChatScanAndCompletionSignIn()
+{
+    QVERIFY(Open());
+    const QString loginCode = StartWeChat();
+    QVERIFY(!loginCode.isEmpty());
+    QCOMPARE(LastBodyOf("/auth-login").value("provider").toString(), QString("wechatofficial"));
+    QCOMPARE(m_dialog->property("current_tpl").toInt(), int(ThirdLoginWeChat));
+    CQRCodeFrame *page = QRPage();
+    // The state decoded from the address's "params" is the one the service handed out.
+    const QString state = m_service->Store().SignIn(loginCode)->state;
+    QVERIFY(!state.isEmpty());
+    QCOMPARE(page->property("state").toString(), state);
+    QTRY_VERIFY_WITH_TIMEOUT(RequestsTo("/check-state") >= 2, 5000);
+    QCOMPARE(LastBodyOf("/check-state").value("state").toString(), state);
+    QCOMPARE(page->m_pQRCodeWidget->GetStatus(), 1);
+    // The sign-in poll asks nothing before the code shows as scanned.
+    QTest::qWait(400);
+    QCOMPARE(RequestsTo("/check-tourists-login"), 0);
+    Grab("qr code");
+
+    QVERIFY(m_service->Store().MarkScanned(loginCode));
+    QTRY_COMPARE_WITH_TIMEOUT(page->m_pQRCodeWidget->GetStatus(), 3, 5000);
+    QTest::qWait(200);
+    const int scans = RequestsTo("/check-state");
+    QTRY_VERIFY_WITH_TIMEOUT(RequestsTo("/check-tourists-login") >= 2, 5000);
+    QCOMPARE(RequestsTo("/check-state"), scans);
+    Grab("qr code scanned");
+
+    QVERIFY(m_service->Store().CompleteSignIn(loginCode, m_account.memberId, false));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_dialog, kAnswerWaitMs);
+    QVERIFY(!LastBodyOf("/login").value("token").toString().isEmpty());
+    QCOMPARE(Cache().m_nMemberState, 1);
+    QCOMPARE(LastAccount(), kMobile);
+}
+
+void TestDomesticSignIn::expiredCodeIsRenewedByAClick()
+{
+    QVERIFY(Open());
+    const QString loginCode = StartWeChat();
+    QVERIFY(!loginCode.isEmpty());
+    CQRCodeFrame *page = QRPage();
+    QVERIFY(m_service->Store().ExpireScan(loginCode));
+    QTRY_COMPARE_WITH_TIMEOUT(page->m_pQRCodeWidget->GetStatus(), 2, 5000);
+    Grab("qr code expired");
+    QRCodeWidget *code = page->m_pQRCodeWidget;
+    QTest::mouseClick(code, Qt::LeftButton, Qt::NoModifier, code->rect().center());
+    QTRY_COMPARE_WITH_TIMEOUT(RequestsTo("/auth-login"), 2, kAnswerWaitMs);
+    const QString renewed = LastBodyOf("/auth-login").value("software_login_code").toString();
+    QVERIFY(renewed != loginCode);
+    QTRY_COMPARE_WITH_TIMEOUT(page->m_pQRCodeWidget->GetStatus(), 1, kAnswerWaitMs);
+    QCOMPARE(page->property("requestId").toString(), renewed);
+}
+
+void TestDomesticSignIn::bindPageBindsAndSetsThePassword()
+{
+    static int s_binds = 0;
+    const QString email = QString("bound-%1@kxmember.test").arg(++s_binds);
+    // The provider's own account, which has neither address nor password.
+    const STSampleAccount provider = m_service->Store().AddAccount(STSampleAccount());
+    QVERIFY(Open());
+    const QString loginCode = StartWeChat();
+    QVERIFY(!loginCode.isEmpty());
+    QVERIFY(m_service->Store().MarkScanned(loginCode));
+    QVERIFY(m_service->Store().CompleteSignIn(loginCode, provider.memberId, true));
+    QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<CBindFrame *>(CurrentPage()), kAnswerWaitMs);
+    auto *bind = qobject_cast<CBindFrame *>(CurrentPage());
+    CAccountLoginFrame *form = bind->m_pAccountFrame;
+
+    // A failure of the bind page's code ends its own countdown and marks its own field.
+    Service().QueueReply("/send-code", STScriptedReply::Json(493, "refused"));
+    Type(form->m_pAccountEdit, email);
+    Click(form->m_pSendCodeButton);
+    QTRY_VERIFY_WITH_TIMEOUT(IsMarked(form->m_pAccountEdit), kAnswerWaitMs);
+    QVERIFY(!IsMarked(Form(MainPage)->m_pAccountEdit));
+    QTRY_VERIFY_WITH_TIMEOUT(form->m_pSendCodeButton->isEnabled(), 3000);
+    Click(form->m_pSendCodeButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_service->Store().LastCode(email).isEmpty(), kAnswerWaitMs);
+    Type(form->m_pCodeEdit, m_service->Store().LastCode(email));
+
+    // An answer to a bind this page did not send is not its own.
+    Service().QueueReply("/auth-bind-email", STScriptedReply::Json(476, "bound"));
+    QSignalSpy binds(&Handler(), &CMemberHandler::SignalBindAccountResult);
+    Handler().BindAccount("{someone-else}", m_service->Store().SignIn(loginCode)->state, email,
+                          QString(), QString(), "000000");
+    QVERIFY(binds.wait(kAnswerWaitMs));
+    QVERIFY(form->m_pAccountTip->text().isEmpty());
+
+    Service().QueueReply("/auth-bind-email", STScriptedReply::Json(476, "bound"));
+    Click(bind->m_pCompleteButton);
+    QVERIFY(!bind->m_pCompleteButton->isEnabled());
+    QVERIFY(binds.wait(kAnswerWaitMs));
+    QCOMPARE(form->m_pAccountTip->text(),
+             Tr("The member account has been bound to other %1 accounts").arg(Tr("m_wechat")));
+    QVERIFY(IsMarked(form->m_pAccountEdit));
+    QVERIFY(bind->m_pCompleteButton->isEnabled());
+    QTest::qWait(100);
+    Grab("bind marked");
+
+    Click(bind->m_pCompleteButton);
+    QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<CSetPasswordFrame *>(CurrentPage()), kAnswerWaitMs);
+    const QJsonObject body = LastBodyOf("/auth-bind-email");
+    QCOMPARE(body.value("email").toString(), email);
+    QCOMPARE(body.value("state").toString(), m_service->Store().SignIn(loginCode)->state);
+    QTRY_COMPARE_WITH_TIMEOUT(LastAccount(), email, kAnswerWaitMs);
+    QVERIFY(m_dialog);
+
+    // A failed reset changes nothing; "Jump" closes.
+    auto *setPassword = qobject_cast<CSetPasswordFrame *>(CurrentPage());
+    Service().QueueReply("/reset-password", STScriptedReply::Json(400, "refused"));
+    Type(setPassword->m_pPasswordEdit, "newpass-1");
+    Type(setPassword->m_pConfirmEdit, "newpass-1");
+    QSignalSpy resets(&Handler(), &CMemberHandler::SignalResetPasswordResult);
+    Click(setPassword->m_pSaveButton);
+    QVERIFY(resets.wait(kAnswerWaitMs));
+    QTest::qWait(50);
+    QCOMPARE(CurrentPage(), setPassword);
+    QVERIFY(!m_dialog->findChild<QLabel *>("label_message")->isVisible());
+    QVERIFY(ClickAnyLink(setPassword->m_pLinkLabel));
+    QTRY_VERIFY(!m_dialog);
+}
+
+void TestDomesticSignIn::weChatDeadlineBackAndLateAnswers()
+{
+    Cache().SetCheckLoginTimeoutS(1);
+    QVERIFY(Open());
+    const QString loginCode = StartWeChat();
+    QVERIFY(!loginCode.isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<CThirdPartyFailedFrame *>(CurrentPage()), 5000);
+    Grab("failed");
+    QVERIFY(ClickAnyLink(qobject_cast<CThirdPartyFailedFrame *>(CurrentPage())->m_pLinkLabel));
+    QCOMPARE(m_dialog->findChild<QStackedWidget *>()->currentIndex(), int(MainPage));
+    // A request sent just before may still be on its way.
+    QTest::qWait(200);
+    const int scans = RequestsTo("/check-state");
+    const int polls = RequestsTo("/check-tourists-login");
+    QTest::qWait(500);
+    QCOMPARE(RequestsTo("/check-state"), scans);
+    QCOMPARE(RequestsTo("/check-tourists-login"), polls);
+
+    // "Scan code again" starts anew; the completion answer of the old code is dropped.
+    Cache().SetCheckLoginTimeoutS(600);
+    const QString second = StartWeChat();
+    QVERIFY(m_service->Store().MarkScanned(second));
+    QTRY_COMPARE_WITH_TIMEOUT(QRPage()->m_pQRCodeWidget->GetStatus(), 3, 5000);
+    Service().SetReply("/check-tourists-login",
+                       STScriptedReply::Json(200, "success",
+                                             QJsonObject {{"software_login_code", second},
+                                                          {"token", "late-token"},
+                                                          {"is_bind", "0"}})
+                           .Delayed(600));
+    QTRY_VERIFY_WITH_TIMEOUT(RequestsTo("/check-tourists-login") > polls, 5000);
+    QVERIFY(ClickAnyLink(QRPage()->m_pLinkLabel));
+    QTRY_COMPARE_WITH_TIMEOUT(RequestsTo("/auth-login"), 3, kAnswerWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(QRPage()->m_pQRCodeWidget->GetStatus(), 1, kAnswerWaitMs);
+    QTest::qWait(1000);
+    QCOMPARE(RequestsTo("/login"), 0);
+    QVERIFY(QRPage());
+}
+
+void TestDomesticSignIn::tooLongAddressShowsTheFailedPage()
+{
+    QVERIFY(Open());
+    const QString url = m_service->BaseUrl() + "/auth-page/wechat?x=" + QString(4000, 'a');
+    Service().QueueReply("/auth-login",
+                         STScriptedReply::Json(200, "success", QJsonObject {{"url", url}}));
+    Tick();
+    Click(Find<QPushButton>("button_third_party_wechat_login"));
+    QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<CThirdPartyFailedFrame *>(CurrentPage()), kAnswerWaitMs);
+    QVERIFY(Find<CGifButton>("button_Login") == nullptr);
+    QTest::qWait(400);
+    QCOMPARE(RequestsTo("/check-state"), 0);
+    QCOMPARE(RequestsTo("/check-tourists-login"), 0);
+}
+
+KX_WINDOW_TEST_MAIN(TestDomesticSignIn)
+#include "tst_domesticsignin.moc"
