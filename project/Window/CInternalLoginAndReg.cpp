@@ -19,7 +19,6 @@
 #include "CWidgetTitle.h"
 #include "CustomButtonEdit.h"
 #include "KXLog.h"
-#include "KXMemberLogging.h"
 #include "LanguageManager.h"
 #include "MemberControlFactory.h"
 #include "QRCodeWidget.h"

@@ -164,19 +164,14 @@ private:
 
 void TestDomesticSignIn::initTestCase_data()
 {
-    QTest::addColumn<QString>("language");
-    QTest::newRow("English") << "English";
-    QTest::newRow("Arabic") << "Arabic";
+    CWindowHarness::AddLanguageRows();
 }
 
 void TestDomesticSignIn::initTestCase()
 {
-    CHostBundle::StartLibrary();
-    QVERIFY2(CTestCertificates::Trusted().IsValid(),
-             qPrintable(CTestCertificates::Trusted().ErrorText()));
-    m_service = std::make_unique<CAccountService>();
-    QVERIFY(m_service->IsListening());
-    QVERIFY(m_service->UseInBundle());
+    // The handler takes the service's address once, when it is made.
+    m_service = CAccountService::StartInBundle();
+    QVERIFY(m_service);
     Cache().m_strProductID = "7";
     Cache().m_strComputerID = "PC-1";
     Cache().m_strGuestUuid = "guest-1";
@@ -195,8 +190,7 @@ void TestDomesticSignIn::initTestCase()
 
 void TestDomesticSignIn::init()
 {
-    QFETCH_GLOBAL(QString, language);
-    CWindowHarness::SetLanguage(language);
+    CWindowHarness::SetRowLanguage();
     CParseMemberInfo::RemoveMemberData();
     Cache().m_stMemberInfo = STMemberInfo();
     Cache().m_nMemberState = 0;
