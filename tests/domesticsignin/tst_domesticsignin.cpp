@@ -119,6 +119,8 @@ private slots:
     void tabsSwitchTheLoginType();
     void mobileCodeSignInSetsAPasswordThenCloses();
     void emailPasswordSignInCloses();
+    void silentSignInOfTheHostChangesNothing_data();
+    void silentSignInOfTheHostChangesNothing();
     void untickedAgreementShakesUnlessTheNetworkIsDown_data();
     void untickedAgreementShakesUnlessTheNetworkIsDown();
     void signInAnswerCodes_data();
@@ -392,6 +394,38 @@ void TestDomesticSignIn::emailPasswordSignInCloses()
     QCOMPARE(body.value("password").toString(), CPublicFunction::encryptMd5(kPassword));
     QVERIFY(!body.contains("code"));
     QCOMPARE(LastAccount(), kEmail);
+}
+
+void TestDomesticSignIn::silentSignInOfTheHostChangesNothing_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::newRow("200") << 200;
+    QTest::newRow("409") << 409;
+}
+
+// A sign-in the host starts while the dialog is open is not the dialog's: its answer neither
+// marks the fields nor records the half-typed account nor closes the dialog.
+void TestDomesticSignIn::silentSignInOfTheHostChangesNothing()
+{
+    QFETCH(int, code);
+    QVERIFY(Open());
+    CAccountLoginFrame *form = Form();
+    Type(form->m_pAccountEdit, "1380013");
+    if (code != 200)
+        Service().QueueReply("/login", STScriptedReply::Json(code, "refused"));
+    const QString token = m_service->Store().IssueToken(m_account.memberId);
+    QSignalSpy results(&Handler(), &CMemberHandler::SignalLoginResult);
+    QVERIFY(Handler().LogInByToken(token));
+    QVERIFY(results.wait(kAnswerWaitMs));
+    QCOMPARE(results.at(0).at(0).toInt(), code);
+    QTest::qWait(100);
+
+    QVERIFY(m_dialog && m_dialog->isVisible());
+    QVERIFY(!IsMarked(form->m_pAccountEdit));
+    QVERIFY(!IsMarked(form->m_pPasswordEdit));
+    QVERIFY(!IsMarked(form->m_pCodeEdit));
+    QVERIFY(!m_dialog->findChild<QLabel *>("label_message")->isVisible());
+    QCOMPARE(LastAccount(), QString());
 }
 
 void TestDomesticSignIn::untickedAgreementShakesUnlessTheNetworkIsDown_data()
