@@ -135,6 +135,9 @@ private slots:
     void bindPageBindsAndSetsThePassword();
     void weChatDeadlineBackAndLateAnswers();
     void tooLongAddressShowsTheFailedPage();
+    void weChatCompletionWithoutTokenKeepsPolling();
+    void refusedTokenSignInShowsTheFailedPage();
+    void closeDuringInviteCheckSendsNothing();
 
 private:
     CLocalAccountService &Service() { return m_service->Service(); }
@@ -747,6 +750,68 @@ void TestDomesticSignIn::tooLongAddressShowsTheFailedPage()
     QTest::qWait(400);
     QCOMPARE(RequestsTo("/check-state"), 0);
     QCOMPARE(RequestsTo("/check-tourists-login"), 0);
+}
+
+// A completion answer without a token must not sign in: the handler would take the stored one.
+void TestDomesticSignIn::weChatCompletionWithoutTokenKeepsPolling()
+{
+    QVERIFY(Open());
+    const QString loginCode = StartWeChat();
+    QVERIFY(!loginCode.isEmpty());
+    QVERIFY(m_service->Store().MarkScanned(loginCode));
+    QTRY_COMPARE_WITH_TIMEOUT(QRPage()->m_pQRCodeWidget->GetStatus(), 3, 5000);
+    Service().SetReply("/check-tourists-login",
+                       STScriptedReply::Json(200, "success", QJsonObject {{"token", ""}}));
+    const int polls = RequestsTo("/check-tourists-login");
+    QTRY_VERIFY_WITH_TIMEOUT(RequestsTo("/check-tourists-login") >= polls + 3, 5000);
+    QCOMPARE(RequestsTo("/login"), 0);
+    QVERIFY(m_dialog && QRPage());
+}
+
+void TestDomesticSignIn::refusedTokenSignInShowsTheFailedPage()
+{
+    QVERIFY(Open());
+    const QString loginCode = StartWeChat();
+    QVERIFY(!loginCode.isEmpty());
+    QVERIFY(m_service->Store().MarkScanned(loginCode));
+    QTRY_COMPARE_WITH_TIMEOUT(QRPage()->m_pQRCodeWidget->GetStatus(), 3, 5000);
+    // The host's own sign-in is in flight, so the handler refuses the dialog's.
+    Service().SetReply("/login", STScriptedReply::Withheld());
+    QVERIFY(Handler().LogIn(kEmail, kPassword, QString(), QString()));
+    QTRY_COMPARE(RequestsTo("/login"), 1);
+    QVERIFY(m_service->Store().CompleteSignIn(loginCode, m_account.memberId, false));
+    QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<CThirdPartyFailedFrame *>(CurrentPage()), 5000);
+    const int polls = RequestsTo("/check-tourists-login");
+    QTest::qWait(500);
+    QCOMPARE(RequestsTo("/check-tourists-login"), polls);
+    QCOMPARE(RequestsTo("/login"), 1);
+}
+
+// The invite check waits for its answer while events run: a second click on sign-in in that
+// time starts nothing, and a close ends the dialog without a sign-in being sent.
+void TestDomesticSignIn::closeDuringInviteCheckSendsNothing()
+{
+    QVERIFY(Open());
+    Service().QueueReply(
+        "/get-activity-status",
+        STScriptedReply::Json(200, "success", QJsonObject {{"status", "1"}}).Delayed(1500));
+    Click(m_dialog->findChild<QPushButton *>("btn_have_invicode"));
+    CAccountLoginFrame *form = Form();
+    Type(form->m_pAccountEdit, kMobile);
+    Type(form->m_pCodeEdit, "123456");
+    Type(m_dialog->findChild<QLineEdit *>("lineedit_invicode"), "SPRING-1");
+    Tick();
+    auto *login = Find<CGifButton>("button_Login");
+    auto *close = m_dialog->findChild<QPushButton *>("btn_close");
+    QVERIFY(login && close);
+    QTimer::singleShot(200, login, [login] { QTest::mouseClick(login, Qt::LeftButton); });
+    QTimer::singleShot(400, close, [close] { QTest::mouseClick(close, Qt::LeftButton); });
+    Click(login);
+
+    QTRY_VERIFY(!m_dialog);
+    QCOMPARE(RequestsTo("/get-activity-status"), 1);
+    QTest::qWait(300);
+    QCOMPARE(RequestsTo("/login"), 0);
 }
 
 KX_WINDOW_TEST_MAIN(TestDomesticSignIn)
