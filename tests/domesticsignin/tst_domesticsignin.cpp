@@ -1,4 +1,5 @@
 #include "CWindowHarness.h"
+#include "SignInTestTools.h"
 
 #include "CAccountLoginFrame.h"
 #include "CAccountSamples.h"
@@ -32,6 +33,8 @@
 
 #include <memory>
 
+using namespace SignInTestTools;
+
 namespace {
 
 const QString kEmail = "dora@kxmember.test";
@@ -63,34 +66,6 @@ enum ENPage
 {
     MainPage = 0
 };
-
-CCacheMemberData &Cache()
-{
-    return *CCacheMemberData::GetInstance();
-}
-
-CMemberHandler &Handler()
-{
-    return *CMemberHandler::GetInstance();
-}
-
-QString LastAccount()
-{
-    QByteArray payload;
-    if (!CFileScrambler::ReadFile(CPathConfig::GetLastLoginEmailInfo(), payload))
-        return QString();
-    return QJsonDocument::fromJson(payload).object().value("lastLoginUser").toString();
-}
-
-QString Tr(const QString &key)
-{
-    return LanguageManager::GetInstance()->GetValue(key);
-}
-
-bool IsMarked(const QWidget *widget)
-{
-    return widget->property("error").toBool();
-}
 
 // Clicks across the label until a link reacts; a link may close the dialog with the label.
 bool ClickAnyLink(QLabel *label)

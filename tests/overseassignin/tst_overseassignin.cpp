@@ -1,4 +1,5 @@
 #include "CWindowHarness.h"
+#include "SignInTestTools.h"
 
 #include "CAccountSamples.h"
 #include "CAccountService.h"
@@ -27,6 +28,8 @@
 
 #include <memory>
 
+using namespace SignInTestTools;
+
 Q_DECLARE_METATYPE(QVector<ENThirdLoginType>)
 
 namespace {
@@ -52,24 +55,6 @@ enum ENPage
     NotDetectedPage = 3
 };
 
-CCacheMemberData &Cache()
-{
-    return *CCacheMemberData::GetInstance();
-}
-
-CMemberHandler &Handler()
-{
-    return *CMemberHandler::GetInstance();
-}
-
-QString LastAccount()
-{
-    QByteArray payload;
-    if (!CFileScrambler::ReadFile(CPathConfig::GetLastLoginEmailInfo(), payload))
-        return QString();
-    return QJsonDocument::fromJson(payload).object().value("lastLoginUser").toString();
-}
-
 void RecordLastAccount(const QString &account)
 {
     CFileScrambler::WriteFile(
@@ -78,16 +63,6 @@ void RecordLastAccount(const QString &account)
 }
 
 // The wording of the interface language.
-QString Tr(const QString &key)
-{
-    return LanguageManager::GetInstance()->GetValue(key);
-}
-
-bool IsMarked(const QWidget *widget)
-{
-    return widget->property("error").toBool();
-}
-
 // Clicks across the label until the wanted link (or, without one, any link) reacts; the target.
 QString ClickLink(QLabel *label, const QString &wanted = QString())
 {

@@ -12,6 +12,7 @@
 #include "CWindowHarness.h"
 #include "CustomButtonEdit.h"
 #include "LanguageManager.h"
+#include "SignInTestTools.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -21,6 +22,8 @@
 #include <QtTest>
 
 #include <memory>
+
+using namespace SignInTestTools;
 
 namespace {
 
@@ -39,11 +42,6 @@ public:
 protected:
     void UpdateText() override { ++m_updates; }
 };
-
-bool IsMarked(const QWidget *widget)
-{
-    return widget->property("error").toBool();
-}
 
 } // namespace
 

@@ -1,4 +1,5 @@
 #include "CWindowHarness.h"
+#include "SignInTestTools.h"
 
 #include "CAccountLinkFrame.h"
 #include "CAccountLoginFrame.h"
@@ -34,6 +35,8 @@
 
 #include <memory>
 
+using namespace SignInTestTools;
+
 Q_DECLARE_METATYPE(QVector<ENThirdLoginType>)
 
 namespace {
@@ -60,27 +63,12 @@ const char *const kStyleSheet
       "QLabel#lumo_label_m_wechat_icon { background: #2DB84D; border-radius: 12px; }"
       "QLabel#lumo_label_third_party_failed_icon { background: #d93025; border-radius: 30px; }";
 
-QString Tr(const QString &key)
-{
-    return LanguageManager::GetInstance()->GetValue(key);
-}
-
 // The words of a link text, without its markup.
 QString Plain(const QString &richText)
 {
     QTextDocument document;
     document.setHtml(richText);
     return document.toPlainText();
-}
-
-bool IsMarked(const QWidget *widget)
-{
-    return widget->property("error").toBool();
-}
-
-CCacheMemberData &Cache()
-{
-    return *CCacheMemberData::GetInstance();
 }
 
 // Clicks across the label until the wanted link reacts; the target, empty when none did.

@@ -1,0 +1,43 @@
+#include "SignInTestTools.h"
+
+#include "CCacheMemberData.h"
+#include "CFileScrambler.h"
+#include "CMemberHandler.h"
+#include "CPathConfig.h"
+#include "LanguageManager.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QWidget>
+
+namespace SignInTestTools {
+
+CCacheMemberData &Cache()
+{
+    return *CCacheMemberData::GetInstance();
+}
+
+CMemberHandler &Handler()
+{
+    return *CMemberHandler::GetInstance();
+}
+
+QString LastAccount()
+{
+    QByteArray payload;
+    if (!CFileScrambler::ReadFile(CPathConfig::GetLastLoginEmailInfo(), payload))
+        return QString();
+    return QJsonDocument::fromJson(payload).object().value("lastLoginUser").toString();
+}
+
+QString Tr(const QString &key)
+{
+    return LanguageManager::GetInstance()->GetValue(key);
+}
+
+bool IsMarked(const QWidget *widget)
+{
+    return widget->property("error").toBool();
+}
+
+} // namespace SignInTestTools

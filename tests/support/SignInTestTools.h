@@ -1,0 +1,21 @@
+#pragma once
+// Small look-ups the window tests share: the process-wide objects, the last signed-in account
+// as the dialogs record it, translations and the fields' error mark.
+
+#include <QString>
+
+class CCacheMemberData;
+class CMemberHandler;
+class QWidget;
+
+namespace SignInTestTools {
+
+CCacheMemberData &Cache();
+CMemberHandler &Handler();
+// The account "lastemail.json" holds, empty when there is none or it cannot be read.
+QString LastAccount();
+QString Tr(const QString &key);
+// Whether a field carries the "error" mark a failed check sets.
+bool IsMarked(const QWidget *widget);
+
+} // namespace SignInTestTools
