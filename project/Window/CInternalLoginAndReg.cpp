@@ -22,6 +22,7 @@
 #include "LanguageManager.h"
 #include "MemberControlFactory.h"
 #include "QRCodeWidget.h"
+#include "ServiceAnswerTable.h"
 
 #include <QDateTime>
 #include <QFrame>
@@ -87,12 +88,7 @@ enum ENAnswerPlace
     MessageLine
 };
 
-struct STAnswer
-{
-    int code; // 0: any code the table does not name
-    ENAnswerPlace place;
-    const char *key;
-};
+using STAnswer = service_answer::STRow<ENAnswerPlace>;
 
 const STAnswer kLoginAnswers[] = {
     {409, PasswordTip, "Please enter the correct password."},
@@ -102,13 +98,6 @@ const STAnswer kLoginAnswers[] = {
     {500, MessageLine, "Request timeout, please try again."},
     {0, MessageLine, "Failed to login, please try again."},
 };
-
-const STAnswer &LoginAnswer(int code)
-{
-    const STAnswer *answer = std::find_if(std::begin(kLoginAnswers), std::end(kLoginAnswers) - 1,
-                                          [code](const STAnswer &row) { return row.code == code; });
-    return *answer;
-}
 
 QString Text(const QString &key)
 {
@@ -510,7 +499,7 @@ void CInternalLoginAndReg::slotLoginResult(int nErrCode, QString, bool, int hasR
         else if (!byToken)
             accept();
     } else {
-        const STAnswer &answer = LoginAnswer(nErrCode);
+        const STAnswer &answer = service_answer::Find(kLoginAnswers, nErrCode);
         const std::pair<QWidget *, QLabel *> fields[] = {
             {m_pAccountFrame->m_pAccountEdit, m_pAccountFrame->m_pAccountTip},
             {m_pAccountFrame->m_pCodeEdit, m_pAccountFrame->m_pCodeTip},

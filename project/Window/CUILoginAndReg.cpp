@@ -12,6 +12,7 @@
 #include "CustomButtonEdit.h"
 #include "KXLog.h"
 #include "LanguageManager.h"
+#include "ServiceAnswerTable.h"
 
 #include <QDateTime>
 #include <QFrame>
@@ -50,12 +51,7 @@ enum ENAnswerPlace
     MessageLine
 };
 
-struct STAnswer
-{
-    int code; // 0: any code the table does not name
-    ENAnswerPlace place;
-    const char *key;
-};
+using STAnswer = service_answer::STRow<ENAnswerPlace>;
 
 const STAnswer kLoginAnswers[] = {
     {409, PasswordTip, "Please enter the correct password."},
@@ -71,13 +67,6 @@ const STAnswer kCreateAnswers[] = {
     {500, MessageLine, kTimeout},
     {0, MessageLine, "Failed to register, please try again."},
 };
-
-template<size_t N> const STAnswer &AnswerFor(const STAnswer (&answers)[N], int code)
-{
-    const STAnswer *answer = std::find_if(std::begin(answers), std::end(answers) - 1,
-                                          [code](const STAnswer &row) { return row.code == code; });
-    return *answer;
-}
 
 struct STProvider
 {
@@ -599,7 +588,7 @@ void CUILoginAndReg::slotLoginResult(int nErrCode, QString, bool)
         RecordLastLoginUserInfo(m_login.email->text().trimmed());
         accept();
     } else {
-        const STAnswer &answer = AnswerFor(kLoginAnswers, nErrCode);
+        const STAnswer &answer = service_answer::Find(kLoginAnswers, nErrCode);
         ShowAnswer(m_login, answer.place, answer.key);
     }
     EnableLoginWidget(true, false);
@@ -650,7 +639,7 @@ void CUILoginAndReg::slotCreateResult(int nErrCode, QString)
         return;
     m_bCreateStarted = false;
     if (nErrCode != 200) {
-        const STAnswer &answer = AnswerFor(kCreateAnswers, nErrCode);
+        const STAnswer &answer = service_answer::Find(kCreateAnswers, nErrCode);
         ShowAnswer(m_create, answer.place, answer.key);
         EnableCreateWidget(true, false);
         return;
