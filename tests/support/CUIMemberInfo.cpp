@@ -1,0 +1,7 @@
+#include "CUIMemberInfo.h"
+
+CUIMemberInfo::CUIMemberInfo(QWidget *parent)
+    : QDialog(parent)
+{
+    resize(760, 560);
+}
