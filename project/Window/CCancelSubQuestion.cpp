@@ -62,7 +62,6 @@ CCancelSubQuestion::CCancelSubQuestion(const CUIPermissionItem::STCancelSubscrib
 
 void CCancelSubQuestion::initUi()
 {
-    const bool rtl = LanguageManager::GetInstance()->IsRTL();
     m_pTitle = new CWidgetTitle(this);
     m_pTitle->setMinimumHeight(30);
 
@@ -74,6 +73,19 @@ void CCancelSubQuestion::initUi()
     headingRow->setContentsMargins(30, 0, 30, 0);
     headingRow->addWidget(heading);
 
+    auto *layout = new QVBoxLayout(this);
+    layout->setSpacing(0);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_pTitle);
+    layout->addLayout(headingRow);
+    layout->addLayout(CreateReasonList());
+    layout->addLayout(CreateButtonRow());
+}
+
+// The scroll area keeps 8 px on the side of its scroll bar and 20 px inside towards it.
+QVBoxLayout *CCancelSubQuestion::CreateReasonList()
+{
+    const bool rtl = LanguageManager::GetInstance()->IsRTL();
     m_pScrollArea = new QScrollArea(this);
     m_pScrollArea->setObjectName("ScrollArea");
     m_pScrollArea->setWidgetResizable(true);
@@ -82,47 +94,57 @@ void CCancelSubQuestion::initUi()
     m_pScrollArea->setFrameShape(QFrame::NoFrame);
     m_pScrollArea->setFixedWidth(kListWidth);
     m_pScrollArea->setMaximumHeight(m_nListHeight);
+
     auto *contents = new QWidget(m_pScrollArea);
     contents->setObjectName("scrollAreaWidgetContents");
     auto *contentsLayout = new QVBoxLayout(contents);
     contentsLayout->setSpacing(0);
-    if (rtl)
-        contentsLayout->setContentsMargins(20, 0, 0, 0);
-    else
-        contentsLayout->setContentsMargins(0, 0, 20, 0);
+    contentsLayout->setContentsMargins(rtl ? 20 : 0, 0, rtl ? 0 : 20, 0);
     auto *grid = new QGridLayout;
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setHorizontalSpacing(20);
     grid->setVerticalSpacing(24);
     contentsLayout->addLayout(grid);
     if (createReasonCheckBox(grid)) {
-        m_pOtherReasonEdit = new QTextEdit(contents);
-        m_pOtherReasonEdit->setObjectName("textEdit_cancel_sub_other_reason");
-        m_pOtherReasonEdit->setFixedSize(kOtherReasonWidth, m_nOtherReasonHeight);
-        m_pOtherReasonEdit->setContextMenuPolicy(Qt::NoContextMenu);
-        // Pasted formatting or pictures would reach the request as stray characters.
-        m_pOtherReasonEdit->setAcceptRichText(false);
-        m_pOtherReasonEdit->hide();
         contentsLayout->addSpacing(20);
-        contentsLayout->addWidget(m_pOtherReasonEdit);
-        connect(m_pOtherReasonEdit, &QTextEdit::textChanged, this,
-                &CCancelSubQuestion::SlotOtherReasonTextChanged);
+        contentsLayout->addWidget(CreateOtherReasonEdit(contents));
     }
     // Rows keep their own height at the top of a list taller than they need.
     contentsLayout->addStretch();
     m_pScrollArea->setWidget(contents);
+
     auto *list = new QVBoxLayout;
     list->setSpacing(20);
-    if (rtl)
-        list->setContentsMargins(8, 24, 30, 0);
-    else
-        list->setContentsMargins(30, 24, 8, 0);
+    list->setContentsMargins(rtl ? 8 : 30, 24, rtl ? 30 : 8, 0);
     list->addWidget(m_pScrollArea);
+    return list;
+}
 
+QTextEdit *CCancelSubQuestion::CreateOtherReasonEdit(QWidget *parent)
+{
+    m_pOtherReasonEdit = new QTextEdit(parent);
+    m_pOtherReasonEdit->setObjectName("textEdit_cancel_sub_other_reason");
+    m_pOtherReasonEdit->setFixedSize(kOtherReasonWidth, m_nOtherReasonHeight);
+    m_pOtherReasonEdit->setContextMenuPolicy(Qt::NoContextMenu);
+    // Pasted formatting or pictures would reach the request as stray characters.
+    m_pOtherReasonEdit->setAcceptRichText(false);
+    m_pOtherReasonEdit->hide();
+    connect(m_pOtherReasonEdit, &QTextEdit::textChanged, this,
+            &CCancelSubQuestion::SlotOtherReasonTextChanged);
+    return m_pOtherReasonEdit;
+}
+
+QHBoxLayout *CCancelSubQuestion::CreateButtonRow()
+{
     QPushButton *skip = MakeButton(this, "button_cancel_sub_question_skip", "Skip");
     m_pCancelPlanButton = MakeButton(this, "button_cancel_sub_question_cancel", "Cancel my plan");
     m_pCancelPlanButton->setEnabled(false);
     QPushButton *remain = MakeButton(this, "button_cancel_sub_question_remain", "Remain my plan");
+    connect(skip, &QPushButton::clicked, this, &CCancelSubQuestion::SlotSkipClicked);
+    connect(m_pCancelPlanButton, &QPushButton::clicked, this,
+            &CCancelSubQuestion::SlotCancelPlanClicked);
+    connect(remain, &QPushButton::clicked, this, &QDialog::close);
+
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(20);
     buttons->setContentsMargins(30, 32, 30, 30);
@@ -130,19 +152,7 @@ void CCancelSubQuestion::initUi()
     buttons->addStretch();
     buttons->addWidget(m_pCancelPlanButton);
     buttons->addWidget(remain);
-
-    auto *layout = new QVBoxLayout(this);
-    layout->setSpacing(0);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_pTitle);
-    layout->addLayout(headingRow);
-    layout->addLayout(list);
-    layout->addLayout(buttons);
-
-    connect(skip, &QPushButton::clicked, this, &CCancelSubQuestion::SlotSkipClicked);
-    connect(m_pCancelPlanButton, &QPushButton::clicked, this,
-            &CCancelSubQuestion::SlotCancelPlanClicked);
-    connect(remain, &QPushButton::clicked, this, &QDialog::close);
+    return buttons;
 }
 
 bool CCancelSubQuestion::createReasonCheckBox(QGridLayout *grid)

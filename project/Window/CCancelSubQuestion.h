@@ -14,9 +14,11 @@
 class CCheckBox;
 class CWidgetTitle;
 class QGridLayout;
+class QHBoxLayout;
 class QPushButton;
 class QScrollArea;
 class QTextEdit;
+class QVBoxLayout;
 
 namespace cancel_sub_question {
 
@@ -46,6 +48,9 @@ public slots:
 
 private:
     void initUi();
+    QVBoxLayout *CreateReasonList();
+    QTextEdit *CreateOtherReasonEdit(QWidget *parent);
+    QHBoxLayout *CreateButtonRow();
     // Fills the grid from the member cache's reasons; whether the other reason (id 1) is one.
     bool createReasonCheckBox(QGridLayout *grid);
     // Replaces the member cache's choice with the ticked reasons and the other text.
