@@ -1,8 +1,7 @@
 #pragma once
-// Second step of cancelling a subscription: the service's reasons as check boxes in two columns,
-// a free-text box for the other reason, and the member's choice stored in the member cache for
-// the verification-code dialog. The member window creates it on the heap as its child and opens
-// it with open(); it deletes itself on close.
+// Second step of cancelling a subscription: the service's reasons in two columns and a box for the
+// other reason; the choice goes to the member cache for the verification-code dialog. A heap child
+// of the member window, opened with open() and deleted on close.
 
 #include "CInnerDialogBase.h"
 #include "CUIPermissionItem.h"
