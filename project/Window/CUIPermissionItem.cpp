@@ -1,6 +1,7 @@
 #include "CUIPermissionItem.h"
 
 #include "CCustomMenuEx.h"
+#include "CMemberManager.h"
 #include "CWidgetSupport.h"
 #include "LanguageManager.h"
 
@@ -450,7 +451,9 @@ void openBuyUrl(int permissionId, int detailId, const QString &url)
     object.insert("permissions_id", QString::number(permissionId));
     if (detailId > 0)
         object.insert("permissions_detail_id", QString::number(detailId));
-    Q_UNUSED(url);
+    // The member window's host made the facade; without one there is no purchase to open.
+    if (CMemberManager *manager = CMemberManager::ExistingInstance())
+        manager->OpenLicenseUrl(url, JsonToString(object));
 }
 
 void SetBtnState(const QMap<int, QPushButton *> &buttons, int key)

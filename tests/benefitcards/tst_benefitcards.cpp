@@ -1,7 +1,15 @@
 #include "CWindowHarness.h"
 
+#include "CAccountSamples.h"
+#include "CAccountService.h"
+#include "CCacheMemberData.h"
 #include "CCustomMenuEx.h"
+#include "CHostResolver.h"
+#include "CMemberHandler.h"
+#include "CMemberKeys.h"
+#include "CMemberManager.h"
 #include "CMemberSamples.h"
+#include "CPublicFunction.h"
 #include "CUIPermissionItem.h"
 #include "CUrlOpener.h"
 #include "CWindowSizeManager.h"
@@ -10,6 +18,8 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QDate>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -20,12 +30,15 @@
 #include <QtTest>
 
 #include <functional>
+#include <memory>
 
 using CancelInfo = CUIPermissionItem::STCancelSubscribeInfo;
 
 namespace {
 
-const QString kEmail = "anna@example.com";
+const QString kEmail = "anna@kxmember.test";
+const QString kPassword = "secret-1";
+constexpr int kAnswerWaitMs = 20000;
 const QStringList kCardButtons = {"button_renew", "button_add", "button_cancel", "button_upgrate"};
 const QStringList kChildButtons = {"button_add", "button_buy", "button_cancel", "button_upgrate"};
 
@@ -138,6 +151,35 @@ void WhenMenuOpens(QObject *context, const std::function<void(CCustomMenuEx *)> 
     poll->start(20);
 }
 
+// Moves onto the menu's entry as a pointer does and clicks it.
+void ClickMenuEntry(CCustomMenuEx *menu, int index)
+{
+    QAction *action = menu->actions().at(index);
+    const QPoint target = menu->actionGeometry(action).center();
+    QTest::mouseMove(menu, menu->actionGeometry(menu->actions().first()).center());
+    QTest::mouseMove(menu, target);
+    QTRY_COMPARE_WITH_TIMEOUT(menu->activeAction(), action, 2000);
+    QTest::mouseClick(menu, Qt::LeftButton, {}, target);
+}
+
+QString Decrypted(const QString &cipher)
+{
+    return CPublicFunction::Decrypt(cipher,
+                                    QString::fromUtf8(*CMemberKeys::Value(ENMemberKey::CipherKey)));
+}
+
+// The purchase actions of a card.
+enum ENBuyAction
+{
+    CardRenew,
+    CardAddMore,
+    ChildRenew,
+    ChildAddMore,
+    ItemMenuOption,
+    OfferBuy,
+    OfferChoiceBuy,
+};
+
 // The addresses the browser was asked to open.
 struct BrowserCapture
 {
@@ -162,6 +204,7 @@ class TestBenefitCards : public QObject
 private slots:
     void initTestCase();
     void cleanup();
+    void cleanupTestCase();
 
     void expiresLineShowsTheState_data();
     void expiresLineShowsTheState();
@@ -186,16 +229,43 @@ private slots:
     void addMoreMenuListsThePriceOptions();
     void cardDeletedWhileItsMenuRunsOpensNothing_data();
     void cardDeletedWhileItsMenuRunsOpensNothing();
+    void purchaseOpensThePageNamingTheBenefit_data();
+    void purchaseOpensThePageNamingTheBenefit();
     void cardsLookRight_data();
     void cardsLookRight();
 
 private:
     STPermissionInfo FullCard() const;
+    // Clicks through to the purchase as the person at the keyboard does.
+    static void Buy(CardWindow &fixture, ENBuyAction action);
+
+    std::unique_ptr<CAccountService> m_service;
+    QWidget *m_host = nullptr;
 };
 
+// A member signed in through the handler, on the facade the host made: the cards' purchases go
+// through it and carry the member's token.
 void TestBenefitCards::initTestCase()
 {
-    CWindowSizeManager::GetInstance()->Init();
+    m_service = CAccountService::StartInBundle();
+    QVERIFY(m_service);
+    m_service->Store().AddAccount(
+        CAccountSamples::Member(kEmail, CPublicFunction::encryptMd5(kPassword)));
+    CHostResolver::SetResolver([](const QString &) { return true; });
+    CWindowHarness::SetLanguage("English");
+    m_host = new QWidget;
+    CMemberManager *member = CMemberManager::GetInstance(m_host);
+    member->EnableUI(false);
+    member->InitData("7", "kxbrand", "Studio", true);
+    QVERIFY(CMemberHandler::GetInstance()->LogIn(kEmail, kPassword, QString(), QString()));
+    QTRY_VERIFY_WITH_TIMEOUT(member->GetMemberState() == 1, kAnswerWaitMs);
+    QVERIFY(!CCacheMemberData::GetInstance()->m_stMemberInfo.token.isEmpty());
+}
+
+void TestBenefitCards::cleanupTestCase()
+{
+    delete m_host;
+    m_service.reset();
 }
 
 void TestBenefitCards::cleanup()
@@ -673,34 +743,147 @@ void TestBenefitCards::addMoreMenuListsThePriceOptions()
 
 void TestBenefitCards::cardDeletedWhileItsMenuRunsOpensNothing_data()
 {
-    QTest::addColumn<bool>("later");
-    QTest::newRow("deleted") << false;
-    QTest::newRow("deleted later") << true;
+    QTest::addColumn<QString>("deleted");
+    QTest::newRow("card") << "card";
+    QTest::newRow("card, deleted later") << "card later";
+    QTest::newRow("menu") << "menu";
 }
 
-// A rebuild of the member window deletes its cards, also while a card's menu runs.
+// A rebuild of the member window deletes its cards, also while a card's menu runs; a menu that
+// went away chose nothing either.
 void TestBenefitCards::cardDeletedWhileItsMenuRunsOpensNothing()
 {
-    QFETCH(bool, later);
+    QFETCH(QString, deleted);
 
     CardWindow fixture(CMemberSamples::Benefit(12, "Studio Pro"));
     QVERIFY(fixture.Show());
     BrowserCapture browser;
     QObject context;
     bool opened = false;
-    WhenMenuOpens(&context, [&](CCustomMenuEx *) {
+    WhenMenuOpens(&context, [&](CCustomMenuEx *menu) {
         opened = true;
-        if (later)
+        if (deleted == "card later")
             fixture.card->deleteLater();
-        else
+        else if (deleted == "card")
             delete fixture.card.data();
+        else
+            delete menu;
     });
     QTest::mouseClick(fixture.Find<QPushButton>("button_add_more"), Qt::LeftButton);
 
     QVERIFY(opened);
-    QTRY_VERIFY_WITH_TIMEOUT(!fixture.card, 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(fixture.card.isNull(), deleted != "menu", 2000);
     QVERIFY(!QApplication::activePopupWidget());
     QVERIFY(browser.urls.isEmpty());
+}
+
+void TestBenefitCards::purchaseOpensThePageNamingTheBenefit_data()
+{
+    QTest::addColumn<int>("action");
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("data");
+
+    const STPermissionInfo info = FullCard();
+    const QString benefit = R"({"permissions_id":"12"})";
+    QTest::newRow("card renew") << int(CardRenew) << info.buy_url << benefit;
+    QTest::newRow("card add more") << int(CardAddMore) << info.buy_url << benefit;
+    QTest::newRow("child renew") << int(ChildRenew) << info.permission_add[0].buy_url
+                                 << R"({"permissions_detail_id":"34","permissions_id":"12"})";
+    QTest::newRow("child add more, child id 0")
+        << int(ChildAddMore) << info.permission_add[0].buy_url << benefit;
+    QTest::newRow("item menu, second option")
+        << int(ItemMenuOption) << info.permission_item[0].item[1].buy_url
+        << R"({"permissions_detail_id":"11","permissions_id":"12"})";
+    QTest::newRow("offer, one price")
+        << int(OfferBuy) << info.license_add[0].item[0].buy_url << benefit;
+    QTest::newRow("offer, third choice")
+        << int(OfferChoiceBuy) << info.license_add[1].item[2].buy_url << benefit;
+    QTest::newRow("http address opens nothing") << int(CardRenew) << QString() << QString();
+}
+
+// The address starts with the benefit's purchase address; the member and the benefit travel only
+// in the protected parameter, the benefit as the exact compact JSON.
+void TestBenefitCards::purchaseOpensThePageNamingTheBenefit()
+{
+    QFETCH(int, action);
+    QFETCH(QString, address);
+    QFETCH(QString, data);
+
+    STPermissionInfo info = FullCard();
+    if (address.isEmpty())
+        info.buy_url = "http://shop.example/renew?id=12";
+    if (action == CardAddMore)
+        info.button_type = 3;
+    if (action == ChildAddMore) {
+        info.permission_add[0].id = 0;
+        info.permission_add[0].button_type = 3;
+    }
+    CardWindow fixture(info);
+    QVERIFY(fixture.Show());
+    BrowserCapture browser;
+    Buy(fixture, ENBuyAction(action));
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(fixture.card->findChildren<CCustomMenuEx *>().isEmpty());
+    if (address.isEmpty()) {
+        QVERIFY(browser.urls.isEmpty());
+        return;
+    }
+
+    QCOMPARE(browser.urls.size(), 1);
+    const QString opened = browser.urls.at(0).toString(QUrl::FullyDecoded);
+    QVERIFY2(opened.startsWith(address + "&pid="), qPrintable(opened));
+    const int signalAt = opened.lastIndexOf("&uc_signal=");
+    QVERIFY(signalAt > 0);
+    const QJsonObject map
+        = QJsonDocument::fromJson(
+              Decrypted(opened.mid(signalAt + QString("&uc_signal=").size())).toUtf8())
+              .object();
+    const QString token = CCacheMemberData::GetInstance()->m_stMemberInfo.token;
+    QCOMPARE(map.keys(), QStringList({"email", "token", "uc_data"}));
+    QCOMPARE(map.value("email").toString(), kEmail);
+    QCOMPARE(map.value("token").toString(), token);
+    const QString benefitData = Decrypted(map.value("uc_data").toString());
+    QCOMPARE(benefitData, data);
+    QVERIFY(!opened.contains(token));
+    QVERIFY(!benefitData.contains(token));
+}
+
+void TestBenefitCards::Buy(CardWindow &fixture, ENBuyAction action)
+{
+    auto *gray = fixture.Find<QWidget>("widget_gray");
+    const QList<QWidget *> offers = fixture.FindAll<QWidget>("widget_white");
+    auto direct = [](QWidget *under, const char *name) {
+        return under->findChild<QPushButton *>(name, Qt::FindDirectChildrenOnly);
+    };
+    QObject context;
+    switch (action) {
+    case CardRenew:
+        QTest::mouseClick(direct(fixture.card, "button_renew"), Qt::LeftButton);
+        break;
+    case CardAddMore:
+        QTest::mouseClick(direct(fixture.card, "button_add"), Qt::LeftButton);
+        break;
+    case ChildRenew:
+        QTest::mouseClick(direct(gray, "button_buy"), Qt::LeftButton);
+        break;
+    case ChildAddMore:
+        QTest::mouseClick(direct(gray, "button_add"), Qt::LeftButton);
+        break;
+    case ItemMenuOption:
+        WhenMenuOpens(&context, [](CCustomMenuEx *menu) { ClickMenuEntry(menu, 1); });
+        QTest::mouseClick(fixture.FindAll<QPushButton>("button_add_more").at(0), Qt::LeftButton);
+        break;
+    case OfferBuy:
+        QTest::mouseClick(offers.at(0)->findChild<QPushButton *>("button_buy_icon"),
+                          Qt::LeftButton);
+        break;
+    case OfferChoiceBuy:
+        QTest::mouseClick(offers.at(1)->findChildren<QRadioButton *>().at(2), Qt::LeftButton);
+        QTest::mouseClick(offers.at(1)->findChild<QPushButton *>("button_buy_icon"),
+                          Qt::LeftButton);
+        break;
+    }
 }
 
 void TestBenefitCards::cardsLookRight_data()
