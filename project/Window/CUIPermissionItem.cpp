@@ -452,7 +452,7 @@ void openBuyUrl(int permissionId, int detailId, const QString &url)
     if (detailId > 0)
         object.insert("permissions_detail_id", QString::number(detailId));
     // The member window's host made the facade; without one there is no purchase to open.
-    if (CMemberManager *manager = CMemberManager::ExistingInstance())
+    if (CMemberManager *manager = CMemberManager::Existing())
         manager->OpenLicenseUrl(url, JsonToString(object));
 }
 
