@@ -29,10 +29,12 @@ public:
     // The per-day line of a price option: the translated template with the option's text.
     static QString AverageDayText(const STLicenseInfo &info, const STLicenseItem &option);
     // Opens the option's purchase page and, 2000 ms later, has the card report the purchase.
+    // A precise timer: a coarse one may fire before the delay is over.
     template<typename Card> static void BuyOption(Card *card, const STLicenseItem &option)
     {
         OpenPurchasePage(option.buy_url);
-        QTimer::singleShot(kQuickLoginDelayMs, card, [card] { emit card->SignalBuyBtnClicked(); });
+        QTimer::singleShot(kQuickLoginDelayMs, Qt::PreciseTimer, card,
+                           [card] { emit card->SignalBuyBtnClicked(); });
     }
 
 signals:
