@@ -1,5 +1,6 @@
 #include "CUILicenseItemV2.h"
 
+#include "CMemberManager.h"
 #include "CTipBubble.h"
 #include "CWidgetSupport.h"
 #include "ElidedLabel.h"
@@ -275,7 +276,9 @@ bool CUILicenseItemV2::eventFilter(QObject *watched, QEvent *event)
     return QFrame::eventFilter(watched, event);
 }
 
+// No benefit data goes with an offer's purchase page.
 void CUILicenseItemV2::OpenPurchasePage(const QString &buyUrl)
 {
-    Q_UNUSED(buyUrl)
+    if (CMemberManager *facade = CMemberManager::Existing())
+        facade->OpenLicenseUrl(buyUrl, QString());
 }

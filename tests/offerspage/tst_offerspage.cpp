@@ -1,14 +1,16 @@
 #include "CWindowHarness.h"
 
 #include "CLisenceWidget.h"
+#include "CMemberManager.h"
 #include "CMemberSamples.h"
 #include "CUILicenseItem.h"
 #include "CUILicenseItemV2.h"
+#include "CUrlOpener.h"
 #include "ElidedLabel.h"
 #include "LanguageManager.h"
 #include "STMemberInfo.h"
 
-#include <QButtonGroup>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -116,6 +118,21 @@ void Hover(QWidget *widget, const QPoint &point)
     QTest::mouseMove(widget, point);
 }
 
+// Captures the pages the library opens, for the life of the test function.
+struct Browser
+{
+    Browser()
+    {
+        CUrlOpener::SetBrowser([this](const QUrl &url) {
+            pages.append(url.toString(QUrl::FullyDecoded));
+            return true;
+        });
+    }
+    ~Browser() { CUrlOpener::SetBrowser({}); }
+
+    QStringList pages;
+};
+
 template<typename T> T *Find(QWidget *parent, const char *name)
 {
     return parent->findChild<T *>(name);
@@ -126,6 +143,11 @@ template<typename T> T *Find(QWidget *parent, const char *name)
 class TestOffersPage : public QObject
 {
     Q_OBJECT
+
+    // The facade a host makes; the cards only use it.
+    CMemberManager *Facade() { return CMemberManager::GetInstance(&m_host); }
+
+    QObject m_host;
 
 private slots:
     void stripWidthFollowsOfferCount_data();
@@ -139,6 +161,8 @@ private slots:
     void widePriceHidesListPrice();
     void descriptionBubbleFollowsCursor_data();
     void descriptionBubbleFollowsCursor();
+    void buyNowWithoutFacadeMakesNone();
+    void buyNowTwiceGivesTwoPagesAndTwoReports();
     void offerWithoutOptionsCannotBeBought_data();
     void offerWithoutOptionsCannotBeBought();
     void wideCardChoosesOptionAndFoldsDescription_data();
@@ -412,6 +436,62 @@ void TestOffersPage::descriptionBubbleFollowsCursor()
     QVERIFY(!cards[1]->findChild<QWidget *>("tipbubble_addDesTip"));
 }
 
+// The library never makes the facade: without one, Buy Now opens nothing.
+void TestOffersPage::buyNowWithoutFacadeMakesNone()
+{
+    PageWindow fixture;
+    Browser browser;
+    CLisenceWidget *strip = fixture.AddStrip(MemberWithOffers(1));
+    QVERIFY(fixture.Show());
+    QSignalSpy quickLogin(strip, &CLisenceWidgetBase::SignalQuickLogin);
+
+    QVERIFY(!CMemberManager::Existing());
+    QTest::mouseClick(Find<QPushButton>(strip, "btn_buy"), Qt::LeftButton);
+    QVERIFY(!CMemberManager::Existing());
+    QVERIFY(browser.pages.isEmpty());
+    QTRY_COMPARE_WITH_TIMEOUT(quickLogin.size(), 1, 3000);
+}
+
+// Each Buy Now opens its page at once and reports 2000 ms after its own click.
+void TestOffersPage::buyNowTwiceGivesTwoPagesAndTwoReports()
+{
+    Facade();
+    PageWindow fixture;
+    Browser browser;
+    CLisenceWidget *strip = fixture.AddStrip(MemberWithOffers(3));
+    QVERIFY(fixture.Show());
+    auto *card = strip->findChildren<CUILicenseItemV2 *>().value(1);
+    auto *buy = Find<QPushButton>(card, "btn_buy");
+
+    QElapsedTimer clock;
+    clock.start();
+    QVector<qint64> clicks;
+    QVector<qint64> reports;
+    QVector<qint64> quickLogins;
+    connect(buy, &QPushButton::clicked, &fixture.window, [&] { clicks.append(clock.elapsed()); });
+    connect(card, &CUILicenseItemV2::SignalBuyBtnClicked, &fixture.window,
+            [&] { reports.append(clock.elapsed()); });
+    connect(strip, &CLisenceWidgetBase::SignalQuickLogin, &fixture.window,
+            [&] { quickLogins.append(clock.elapsed()); });
+
+    QTest::mouseClick(buy, Qt::LeftButton);
+    QCOMPARE(browser.pages.size(), 1);
+    QTest::qWait(400);
+    QTest::mouseClick(buy, Qt::LeftButton);
+    QCOMPARE(browser.pages.size(), 2);
+    QVERIFY(reports.isEmpty());
+
+    QTRY_COMPARE_WITH_TIMEOUT(reports.size(), 2, 5000);
+    QCOMPARE(clicks.size(), 2);
+    const QString buyUrl = Offer(2).item.first().buy_url;
+    for (int i = 0; i < 2; ++i) {
+        const qint64 delay = reports[i] - clicks[i];
+        QVERIFY2(delay >= 2000 && delay < 3500, qPrintable(QString::number(delay)));
+        QVERIFY2(browser.pages[i].startsWith(buyUrl + "&pid="), qPrintable(browser.pages[i]));
+    }
+    QCOMPARE(quickLogins, reports);
+}
+
 void TestOffersPage::offerWithoutOptionsCannotBeBought_data()
 {
     CWindowHarness::AddLanguageRows();
@@ -480,6 +560,17 @@ void TestOffersPage::wideCardChoosesOptionAndFoldsDescription()
                       QPoint(indicatorX, second->height() / 2));
     QVERIFY(second->isChecked());
     QVERIFY(!Find<QRadioButton>(rows[0], "radio_option")->isChecked());
+
+    // Buy Now takes the chosen option.
+    Facade();
+    Browser browser;
+    QSignalSpy bought(card, &CUILicenseItem::SignalBuyBtnClicked);
+    QTest::mouseClick(Find<QPushButton>(card, "btn_buy"), Qt::LeftButton);
+    QCOMPARE(browser.pages.size(), 1);
+    QVERIFY2(browser.pages[0].startsWith(offer.item[1].buy_url + "&pid="),
+             qPrintable(browser.pages[0]));
+    QVERIFY(bought.isEmpty());
+    QTRY_COMPARE_WITH_TIMEOUT(bought.size(), 1, 3000);
 
     // The description folds open and shut by its button.
     auto *fold = Find<QPushButton>(card, "btn_fold");
