@@ -96,9 +96,17 @@ struct PageWindow
         return strip;
     }
 
-    template<typename Card> Card *AddCard(const STLicenseInfo &offer)
+    // The strip with that one offer, and its card.
+    CUILicenseItemV2 *AddStripCard(const STLicenseInfo &offer)
     {
-        auto *card = new Card(offer, &window);
+        STMemberInfo member;
+        member.license = {offer};
+        return AddStrip(member)->findChild<CUILicenseItemV2 *>();
+    }
+
+    CUILicenseItem *AddWideCard(const STLicenseInfo &offer)
+    {
+        auto *card = new CUILicenseItem(offer, &window);
         layout->addWidget(card, 0, Qt::AlignCenter);
         return card;
     }
@@ -271,7 +279,7 @@ void TestOffersPage::perDayLineFollowsOffer()
     offer.license_day = licenseDay;
     offer.is_consumable = consumable;
     offer.item.first().average_day_price_text = "<b>0.40</b> %2";
-    auto *card = fixture.AddCard<CUILicenseItemV2>(offer);
+    auto *card = fixture.AddStripCard(offer);
     QVERIFY(fixture.Show());
 
     auto *average = Find<QLabel>(card, "label_average");
@@ -364,11 +372,7 @@ void TestOffersPage::widePriceHidesListPrice()
     PageWindow fixture;
     STLicenseInfo offer = Offer(1);
     offer.item.first().real_price = realPrice;
-    CLisenceWidget *strip = fixture.AddStrip(MemberWithOffers(0));
-    STMemberInfo member;
-    member.license = {offer};
-    strip->UpdateData(member);
-    auto *card = strip->findChild<CUILicenseItemV2 *>();
+    CUILicenseItemV2 *card = fixture.AddStripCard(offer);
     auto *listPrice = Find<QLabel>(card, "label_virtual");
     QVERIFY(listPrice->isVisibleTo(card));
     QVERIFY(fixture.Show());
@@ -505,7 +509,7 @@ void TestOffersPage::offerWithoutOptionsCannotBeBought()
     STLicenseInfo offer = Offer(1);
     offer.item.clear();
     offer.license_day = -1;
-    auto *card = fixture.AddCard<CUILicenseItemV2>(offer);
+    auto *card = fixture.AddStripCard(offer);
     QVERIFY(fixture.Show());
 
     for (const char *name : {"label_real", "label_virtual", "label_average"})
@@ -534,7 +538,7 @@ void TestOffersPage::wideCardChoosesOptionAndFoldsDescription()
                   CMemberSamples::PriceOption("R&D lifetime")};
     offer.item[1].real_price = "$59.99";
     offer.item[1].average_day_price_text = "0.16";
-    auto *card = fixture.AddCard<CUILicenseItem>(offer);
+    auto *card = fixture.AddWideCard(offer);
     QVERIFY(fixture.Show());
     QCOMPARE(card->width(), 470);
 
@@ -599,7 +603,7 @@ void TestOffersPage::wideCardChoosesOptionAndFoldsDescription()
     bare.add_des.clear();
     bare.item.clear();
     bare.is_hot = 0;
-    auto *bareCard = fixture.AddCard<CUILicenseItem>(bare);
+    auto *bareCard = fixture.AddWideCard(bare);
     QTRY_VERIFY(bareCard->isVisible());
     QVERIFY(!Find<QPushButton>(bareCard, "btn_fold")->isVisible());
     QVERIFY(bareCard->findChildren<QRadioButton *>().isEmpty());
