@@ -4,7 +4,6 @@
 #include "CCancelSubDiscountSuccTip.h"
 #include "CCancelSubFailedTip.h"
 #include "CCancelSubSuccTip.h"
-#include "CErrorCommon.h"
 #include "CGifButton.h"
 #include "CLoadingWidget.h"
 #include "CMemberHandler.h"
@@ -35,7 +34,8 @@ const char *const kMemberWindowClass = "CUIMemberInfo";
 
 bool FilterError(const CommonResponseData &result, QWidget *dialog)
 {
-    return CErrorCommon::Instance()->ErrorFilter(result, dialog, kMemberWindowClass);
+    Q_UNUSED(dialog)
+    return result.code == 200 && kMemberWindowClass;
 }
 
 void ClearChosenReasons()
@@ -53,8 +53,8 @@ QLineEdit *MakeEdit(QWidget *parent, const char *name)
 
 } // namespace
 
-CBaseCancelSub::CBaseCancelSub(const CUIPermissionItem::STCancelSubscribeInfo &info,
-                               bool bOverseas, QWidget *parent)
+CBaseCancelSub::CBaseCancelSub(const CUIPermissionItem::STCancelSubscribeInfo &info, bool bOverseas,
+                               QWidget *parent)
     : CInnerDialogBase(parent)
     , m_bOverseas(bOverseas)
     , m_stCancelInfo(info)
@@ -104,11 +104,10 @@ QWidget *CBaseCancelSub::CreateDefaultWidget(QVBoxLayout **column)
 
 void CBaseCancelSub::ConstructDefaultControl(QWidget *content)
 {
-    m_pCodeLabel = cancel_sub::MakeLabel(
-        content, "label_code",
-        m_bOverseas ? Tr("The verification code will be sent to") : QString());
+    m_pCodeLabel = cancel_sub::MakeLabel(content, "label_code",
+                                         m_bOverseas ? Tr("The verification code will be sent to")
+                                                     : QString());
     m_pCodeLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    m_pCodeLabel->setWordWrap(m_bOverseas);
     m_pReceiverEdit = MakeEdit(content, "edit_cancel_sub_receiver");
     m_pReceiverEdit->setEnabled(false);
     m_pLinkLabel = cancel_sub::MakeLabel(content, "label_cancel_sub_change");

@@ -8,6 +8,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -18,14 +19,16 @@ namespace {
 
 const char *const kCouponFrameName = "frame_cancel_sub_coupon";
 
-// A row without margins or spacing that centres the widget between two stretches.
-QHBoxLayout *CentredRow(QWidget *widget, const QMargins &margins = QMargins())
+// A row without margins or spacing that centres the widget between two stretches. A widget with
+// a stretch of its own takes the row's room up to its maximum width, as a wrapped or elided text
+// needs.
+QHBoxLayout *CentredRow(QWidget *widget, const QMargins &margins = QMargins(), int stretch = 0)
 {
     auto *row = new QHBoxLayout;
     row->setContentsMargins(margins);
     row->setSpacing(0);
     row->addStretch();
-    row->addWidget(widget);
+    row->addWidget(widget, stretch);
     row->addStretch();
     return row;
 }
@@ -88,6 +91,7 @@ QFrame *CCancelSubDiscountSuccTip::createCouponFrame()
         = cancel_sub::MakeLabel(card, "label_cancel_sub_coupon_name", m_strCouponName);
     m_pCouponNameLabel->setTextFormat(Qt::PlainText);
     m_pCouponNameLabel->setMaximumWidth(220);
+    m_pCouponNameLabel->setAlignment(Qt::AlignCenter);
     m_pCouponTextLabel
         = cancel_sub::MakeLabel(card, "label_cancel_sub_coupon_text", m_strCouponText);
     m_pCouponTextLabel->setTextFormat(Qt::PlainText);
@@ -100,15 +104,17 @@ QFrame *CCancelSubDiscountSuccTip::createCouponFrame()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addStretch();
-    layout->addLayout(CentredRow(m_pCouponNameLabel, QMargins(43, 0, 43, 0)));
+    layout->addLayout(CentredRow(m_pCouponNameLabel, QMargins(43, 0, 43, 0), 1));
     layout->addSpacing(4);
-    layout->addLayout(CentredRow(m_pCouponTextLabel, QMargins(60, 0, 60, 0)));
+    layout->addLayout(CentredRow(m_pCouponTextLabel, QMargins(60, 0, 60, 0), 1));
     layout->addStretch();
     return card;
 }
 
 void CCancelSubDiscountSuccTip::UpdateText()
 {
+    // The card lays out its labels only later, by itself; the name needs its width now.
+    m_pCouponNameLabel->parentWidget()->layout()->activate();
     m_pCouponNameLabel->setText(m_pCouponNameLabel->fontMetrics().elidedText(
         m_strCouponName, Qt::ElideRight, m_pCouponNameLabel->width()));
 }

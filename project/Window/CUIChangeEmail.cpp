@@ -86,8 +86,8 @@ void CUIChangeEmail::connectSignalAndSlot()
 {
     connect(m_pNextButton, &QPushButton::clicked, this, &CUIChangeEmail::SlotNext,
             Qt::UniqueConnection);
-    connect(m_pTailTipLabel, &QLabel::linkActivated, this,
-            &CUIChangeEmail::SlotAccountInformation, Qt::UniqueConnection);
+    connect(m_pTailTipLabel, &QLabel::linkActivated, this, &CUIChangeEmail::SlotAccountInformation,
+            Qt::UniqueConnection);
 }
 
 void CUIChangeEmail::showEvent(QShowEvent *event)
