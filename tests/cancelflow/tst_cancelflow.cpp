@@ -102,7 +102,7 @@ private slots:
     void cleanup();
 
     void emailCodeCancelsWithTheChosenReasons();
-    void codeOfFiveDigitsIsNotSent();
+    void codeOfFiveDigitsIsNotSentAndCancelForgetsTheReasons();
     void cancelAnswers_data();
     void cancelAnswers();
     void textMessageCodeCancelsWithItsCodeType();
@@ -343,7 +343,7 @@ void TestCancelFlow::emailCodeCancelsWithTheChosenReasons()
     Grab(tip, "offer tip");
 }
 
-void TestCancelFlow::codeOfFiveDigitsIsNotSent()
+void TestCancelFlow::codeOfFiveDigitsIsNotSentAndCancelForgetsTheReasons()
 {
     QVERIFY(OpenOverseas(kEmail));
     TypeCode("12345a");
@@ -357,6 +357,12 @@ void TestCancelFlow::codeOfFiveDigitsIsNotSent()
     // Seven digits cannot be typed: the sixth is the last.
     TypeCode("1234567");
     QCOMPARE(Find<QLineEdit>("edit_email")->text(), QString("123456"));
+
+    // Cancel abandons the flow with its reasons.
+    Click(Find<QPushButton>("button_cancel"));
+    QTRY_VERIFY(!m_dialog);
+    QVERIFY(Cache().GetReportReasonInfo().reason_ids.isEmpty());
+    QVERIFY(Cache().GetReportReasonInfo().other_text.isEmpty());
 }
 
 void TestCancelFlow::cancelAnswers_data()
