@@ -114,6 +114,8 @@ private:
     void OnCheckLoginResult(const CommonResponseData &stResponseData);
     void OnRefreshTick();
 
+    // The error filter acts through the facade that exists and never makes one.
+    friend class CErrorCommon;
     static CMemberManager *m_pInstance;
 
     bool m_bEnableUI = true;
