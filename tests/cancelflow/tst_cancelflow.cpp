@@ -9,8 +9,8 @@
 #include "CCancelSubSuccTip.h"
 #include "CGifButton.h"
 #include "CInternalCancelSub.h"
-#include "CMemberManager.h"
 #include "CMemberHandler.h"
+#include "CMemberManager.h"
 #include "CParseMemberInfo.h"
 #include "CPublicFunction.h"
 #include "CSingleItem.h"
@@ -306,8 +306,7 @@ void TestCancelFlow::RequestAndTypeCode(const QString &address)
     TypeCode(m_service->Store().LastCode(address));
 }
 
-void TestCancelFlow::ExpectCodeSent(const QString &path, const QString &key,
-                                    const QString &address)
+void TestCancelFlow::ExpectCodeSent(const QString &path, const QString &key, const QString &address)
 {
     const QJsonObject sent = Service().LastBodyOf(path);
     QCOMPARE(sent.value(key).toString(), address);
@@ -564,7 +563,7 @@ void TestCancelFlow::emptyReceiverSendsNothing()
 void TestCancelFlow::secondCancellationWaitsForTheFirst()
 {
     const QJsonObject plain {{"name", ""}, {"coupon_text", ""}, {"link_params", ""}};
-    Service().SetReply("/unsubscribe", STScriptedReply::Json(200, "ok", plain).Delayed(1500));
+    Service().SetReply("/unsubscribe", STScriptedReply::Json(200, "ok", plain).Delayed(2500));
     QVERIFY(OpenOverseas(kEmail));
     TypeCode("123456");
     Click(CancelNowButton());
@@ -572,7 +571,9 @@ void TestCancelFlow::secondCancellationWaitsForTheFirst()
     QTest::qWait(100);
     Grab(m_dialog, "code dialog overlay");
 
-    // The overlay covers the button; a second press by the keyboard changes nothing either.
+    // The overlay covers the button; a second press by the keyboard, a second later (a body
+    // with another time stamp, which the transport sends again), changes nothing either.
+    QTest::qWait(1100);
     CancelNowButton()->setFocus();
     QTest::keyClick(CancelNowButton(), Qt::Key_Space);
     QTest::keyClick(m_dialog, Qt::Key_Escape);
