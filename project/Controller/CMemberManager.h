@@ -27,6 +27,8 @@ public:
     // Makes the facade on the first call; a parent given later is taken only by a facade that
     // has none.
     static CMemberManager *GetInstance(QObject *parent = nullptr);
+    // The facade GetInstance made, or null: the library's own windows use it and never make one.
+    static CMemberManager *Existing();
     ~CMemberManager() override;
 
     // On the application's main thread, once per facade; any other call is ignored.
@@ -114,8 +116,6 @@ private:
     void OnCheckLoginResult(const CommonResponseData &stResponseData);
     void OnRefreshTick();
 
-    // The error filter acts through the facade that exists and never makes one.
-    friend class CErrorCommon;
     static CMemberManager *m_pInstance;
 
     bool m_bEnableUI = true;

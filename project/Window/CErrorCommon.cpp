@@ -58,8 +58,9 @@ const STFilterRow *FindRow(int code)
 
 // The facade that exists brings up the sign-in dialog; the filter never makes one, which would
 // belong to no host.
-void ShowSignIn(CMemberManager *facade, const QString &message)
+void ShowSignIn(const QString &message)
 {
+    CMemberManager *facade = CMemberManager::Existing();
     if (!facade) {
         qCDebug(kxmember) << "error filter: no facade to show the sign-in dialog";
         return;
@@ -101,7 +102,7 @@ bool CErrorCommon::ErrorFilter(const CommonResponseData &response, QWidget *widg
     QTimer::singleShot(kSignOutDelayMs, this, [guardedTarget, message] {
         if (guardedTarget)
             guardedTarget->close();
-        ShowSignIn(CMemberManager::m_pInstance, message);
+        ShowSignIn(message);
     });
     return true;
 }
