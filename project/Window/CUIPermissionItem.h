@@ -46,6 +46,7 @@ public:
         Nostyle = 3,
     };
 
+    // The benefit, the account e-mail (kept, not shown) and the parent.
     CUIPermissionItem(const STPermissionInfo &info, const QString &email, QWidget *parent);
 
 signals:
@@ -53,8 +54,38 @@ signals:
     void SignalUpgradeBtnClicked();
 
 private:
+    void InitView();
+    QFrame *CreateExpiresFrame();
+    QHBoxLayout *CreatePmsItem(const STPermissionItem &item, QWidget *parent);
+    QWidget *CreateGray();
+    QVBoxLayout *CreateAddPms(const STPermissionInfo &child, QWidget *parent);
+    QWidget *CreateAddSku(const STLicenseInfo &offer, QWidget *parent);
+    QLabel *CreateLine(QWidget *parent);
+
+    QHBoxLayout *CreateHeadRow();
+    QVBoxLayout *CreateItemBlock();
+    QPushButton *CreateAddMoreButton(const STPermissionItem &item, QWidget *parent);
+    // The button's id, the detail id and the address of each purchase action of a benefit.
+    void ConnectBuy(QPushButton *button, int detailId, const QString &url);
+    void ConnectCancel(QPushButton *button, int type, const STPermissionInfo &info);
+
     STPermissionInfo m_info;
     QString m_strEmail;
 };
 
 Q_DECLARE_METATYPE(CUIPermissionItem::STCancelSubscribeInfo)
+
+// "expired" on the label, re-polished.
+KXMEMBER_EXPORT void setLisenceExpired(QLabel *label, bool expired);
+// "status" on the label: the state's name, "Nostyle" for a value outside the states.
+KXMEMBER_EXPORT void setLisenceExpired(QLabel *label,
+                                       CUIPermissionItem::ENPermissionStatusType status);
+// "rtl" on the button, re-polished.
+KXMEMBER_EXPORT void setBtnRtl(QPushButton *button, bool rtl);
+// The compact JSON text of the object, keys in sorted order.
+KXMEMBER_EXPORT QString JsonToString(const QJsonObject &object);
+// Opens the purchase page of the benefit through the facade, naming the benefit and, when the
+// detail id is positive, its item or child.
+KXMEMBER_EXPORT void openBuyUrl(int permissionId, int detailId, const QString &url);
+// Shows the button filed under the key, if there is one.
+KXMEMBER_EXPORT void SetBtnState(const QMap<int, QPushButton *> &buttons, int key);
