@@ -131,8 +131,8 @@ void CBaseCancelSub::ConstructDefaultControl(QWidget *content)
     m_pTipLabel = cancel_sub::MakeLabel(content, "label_tip");
     m_pTipLabel->setWordWrap(true);
     m_pCancelSubButton
-        = cancel_sub::MakeButton(content, "button_get", Tr("Cancel Subscription Now"), 195);
-    m_pCancelButton = cancel_sub::MakeButton(content, "button_cancel", Tr("Cancel"), 128);
+        = cancel_sub::MakeFixedButton(content, "button_get", Tr("Cancel Subscription Now"), 195);
+    m_pCancelButton = cancel_sub::MakeFixedButton(content, "button_cancel", Tr("Cancel"), 128);
 }
 
 void CBaseCancelSub::LayOutControls(QVBoxLayout *column)

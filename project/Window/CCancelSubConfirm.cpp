@@ -1,15 +1,16 @@
 #include "CCancelSubConfirm.h"
 
 #include "CCacheMemberData.h"
-#include "CCancelSubUI.h"
 #include "CWidgetSupport.h"
 #include "CWidgetTitle.h"
+#include "CancelSubControls.h"
 
 #include <QBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 
-using cancel_sub_ui::MakeButton;
+using cancel_sub::MakeButton;
+using cancel_sub::Tr;
 
 namespace {
 
@@ -18,7 +19,7 @@ QLabel *MakeLabel(QWidget *parent, const char *name, const char *key = nullptr)
     auto *label = new QLabel(parent);
     label->setObjectName(name);
     if (key)
-        label->setText(cancel_sub_ui::Tr(key));
+        label->setText(cancel_sub::Tr(key));
     return label;
 }
 
@@ -30,7 +31,7 @@ CCancelSubConfirm::CCancelSubConfirm(const CUIPermissionItem::STCancelSubscribeI
     , m_stCancelInfo(cancelInfo)
 {
     initUi();
-    cancel_sub_ui::FinishDialog(this, m_pTitle);
+    cancel_sub::FinishDialog(this, m_pTitle);
 }
 
 void CCancelSubConfirm::initUi()
@@ -61,8 +62,8 @@ void CCancelSubConfirm::initUi()
     texts->addWidget(title);
     texts->addWidget(content);
 
-    QPushButton *sure = MakeButton(this, "button_cancel_sub_confirm_yes", "I'm sure");
-    QPushButton *no = MakeButton(this, "button_cancel_sub_confirm_no", "I'll think about it");
+    QPushButton *sure = MakeButton(this, "button_cancel_sub_confirm_yes", Tr("I'm sure"));
+    QPushButton *no = MakeButton(this, "button_cancel_sub_confirm_no", Tr("I'll think about it"));
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(20);
     buttons->setContentsMargins(0, 0, 0, 30);
@@ -88,7 +89,7 @@ void CCancelSubConfirm::SlotSureClicked()
     // A new flow starts here: a choice left from an earlier one must not reach its request.
     CCacheMemberData::GetInstance()->GetReportReasonInfo() = STReportReasonInfo();
     if (CCacheMemberData::GetInstance()->GetQuestionInfo().isEmpty())
-        cancel_sub_ui::ShowCodeDialog(m_stCancelInfo);
+        cancel_sub::ShowCodeDialog(m_stCancelInfo);
     else
         emit CWidgetSupport::Instance()->signalShowCancelSubReasonWindow(
             QVariant::fromValue(m_stCancelInfo));

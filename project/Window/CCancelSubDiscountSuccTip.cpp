@@ -63,7 +63,7 @@ CCancelSubDiscountSuccTip::CCancelSubDiscountSuccTip(const QString &couponName,
         label->setMinimumWidth(420);
         label->setWordWrap(true);
     }
-    m_pClaimButton = cancel_sub::MakeButton(this, "button_get", Tr("Claim"), 128);
+    m_pClaimButton = cancel_sub::MakeFixedButton(this, "button_get", Tr("Claim"), 128);
 
     m_pContentLayout->addWidget(head);
     m_pContentLayout->addSpacing(10);

@@ -25,8 +25,8 @@ CCancelSubFailedTip::CCancelSubFailedTip(const CUIPermissionItem::STCancelSubscr
 
     m_pFailedLabel = cancel_sub::MakeLabel(this, "label_failed", Tr("Failed to unsubscribe"));
     m_pFailedLabel->setAlignment(Qt::AlignCenter);
-    m_pCancelButton = cancel_sub::MakeButton(this, "button_cancel", Tr("Cancel"), 128);
-    m_pAgainButton = cancel_sub::MakeButton(this, "button_again", Tr("Operate again"), 128);
+    m_pCancelButton = cancel_sub::MakeFixedButton(this, "button_cancel", Tr("Cancel"), 128);
+    m_pAgainButton = cancel_sub::MakeFixedButton(this, "button_again", Tr("Operate again"), 128);
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(20);
     buttons->addStretch();

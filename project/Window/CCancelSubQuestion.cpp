@@ -1,9 +1,9 @@
 #include "CCancelSubQuestion.h"
 
 #include "CCacheMemberData.h"
-#include "CCancelSubUI.h"
 #include "CCheckBox.h"
 #include "CWidgetTitle.h"
+#include "CancelSubControls.h"
 #include "LanguageManager.h"
 
 #include <QBoxLayout>
@@ -15,8 +15,8 @@
 
 #include <algorithm>
 
-using cancel_sub_ui::MakeButton;
-using cancel_sub_ui::Tr;
+using cancel_sub::MakeButton;
+using cancel_sub::Tr;
 
 namespace {
 
@@ -57,7 +57,7 @@ CCancelSubQuestion::CCancelSubQuestion(const CUIPermissionItem::STCancelSubscrib
     , m_stCancelInfo(cancelInfo)
 {
     initUi();
-    cancel_sub_ui::FinishDialog(this, m_pTitle);
+    cancel_sub::FinishDialog(this, m_pTitle);
 }
 
 void CCancelSubQuestion::initUi()
@@ -136,10 +136,12 @@ QTextEdit *CCancelSubQuestion::CreateOtherReasonEdit(QWidget *parent)
 
 QHBoxLayout *CCancelSubQuestion::CreateButtonRow()
 {
-    QPushButton *skip = MakeButton(this, "button_cancel_sub_question_skip", "Skip");
-    m_pCancelPlanButton = MakeButton(this, "button_cancel_sub_question_cancel", "Cancel my plan");
+    QPushButton *skip = MakeButton(this, "button_cancel_sub_question_skip", Tr("Skip"));
+    m_pCancelPlanButton
+        = MakeButton(this, "button_cancel_sub_question_cancel", Tr("Cancel my plan"));
     m_pCancelPlanButton->setEnabled(false);
-    QPushButton *remain = MakeButton(this, "button_cancel_sub_question_remain", "Remain my plan");
+    QPushButton *remain
+        = MakeButton(this, "button_cancel_sub_question_remain", Tr("Remain my plan"));
     connect(skip, &QPushButton::clicked, this, &CCancelSubQuestion::SlotSkipClicked);
     connect(m_pCancelPlanButton, &QPushButton::clicked, this,
             &CCancelSubQuestion::SlotCancelPlanClicked);
@@ -235,7 +237,7 @@ void CCancelSubQuestion::buildReportReasonInfo()
 
 void CCancelSubQuestion::SlotSkipClicked()
 {
-    cancel_sub_ui::ShowCodeDialog(m_stCancelInfo);
+    cancel_sub::ShowCodeDialog(m_stCancelInfo);
     close();
 }
 

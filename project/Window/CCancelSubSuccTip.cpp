@@ -24,7 +24,7 @@ CCancelSubSuccTip::CCancelSubSuccTip(QWidget *parent)
         label->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
         label->setWordWrap(true);
     }
-    m_pOkButton = cancel_sub::MakeButton(this, "button_get", Tr("OK"), 128);
+    m_pOkButton = cancel_sub::MakeFixedButton(this, "button_get", Tr("OK"), 128);
 
     m_pContentLayout->addStretch(1);
     m_pContentLayout->addLayout(CWidgetSupport::CreateHCenterLayout(m_pIconLabel));

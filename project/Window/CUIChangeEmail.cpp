@@ -47,7 +47,7 @@ CUIChangeEmail::CUIChangeEmail(const QString &currentEmail, const QVariant &canc
     m_pAccountItem = new CSingleItem({Tr("Account Email"), member.email}, this);
     m_pNotifyItem = new CSingleItem({Tr("Notification Email"), member.notify_email}, this);
     m_pTailTipLabel = MakeTip(this, "label_change_email_tail_tip");
-    m_pNextButton = cancel_sub::MakeButton(this, "button_change_email_next", Tr("Next"));
+    m_pNextButton = cancel_sub::MakeFixedButton(this, "button_change_email_next", Tr("Next"));
 
     auto *column = new QVBoxLayout;
     column->setContentsMargins(30, 0, 30, 30);

@@ -1,5 +1,6 @@
 #include "CancelSubControls.h"
 
+#include "CInnerDialogBase.h"
 #include "CPublicFunction.h"
 #include "CWidgetSupport.h"
 #include "CWidgetTitle.h"
@@ -38,10 +39,16 @@ QLabel *MakeLabel(QWidget *parent, const char *name, const QString &text)
     return label;
 }
 
-QPushButton *MakeButton(QWidget *parent, const char *name, const QString &text, int minWidth)
+QPushButton *MakeButton(QWidget *parent, const char *name, const QString &text)
 {
     auto *button = new QPushButton(text, parent);
     button->setObjectName(name);
+    return button;
+}
+
+QPushButton *MakeFixedButton(QWidget *parent, const char *name, const QString &text, int minWidth)
+{
+    QPushButton *button = MakeButton(parent, name, text);
     button->setFixedHeight(kButtonHeight);
     button->setMinimumWidth(minWidth);
     return button;
@@ -64,6 +71,21 @@ void Detach(QDialog *dialog, CWidgetTitle *title)
 {
     dialog->removeEventFilter(CWidgetSupport::Instance());
     title->setEnabledMouseDrag(dialog, false);
+}
+
+void FinishDialog(CInnerDialogBase *dialog, CWidgetTitle *title)
+{
+    dialog->layout()->setSizeConstraint(QLayout::SetFixedSize);
+    dialog->setLayoutDirection(LanguageManager::GetInstance()->GetLayoutDirection());
+    title->setEnabledMouseDrag(dialog, true);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->installEventFilter(CWidgetSupport::Instance());
+}
+
+void ShowCodeDialog(const CUIPermissionItem::STCancelSubscribeInfo &cancelInfo)
+{
+    emit CWidgetSupport::Instance()->signalShowCancelSubWindow(QString(),
+                                                               QVariant::fromValue(cancelInfo));
 }
 
 } // namespace cancel_sub
