@@ -8,37 +8,93 @@
 #include <QHostAddress>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMutex>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QSet>
 #include <QTimer>
+#include <QWaitCondition>
 
+#include <mutex>
 #include <optional>
 
 namespace {
 
-// Runs on a worker: the application's end also ends the wait, since the application's exit
-// waits for its workers and would otherwise wait for a lookup that can no longer finish.
+// The lookups waiting on workers. As the application object goes they are ended and awaited, while
+// it still exists: a lookup that outlives it can no longer run its loop, and the thread pool's
+// wait at exit then hangs on it. Never destroyed: a worker may still read it at exit.
+struct STLookups
+{
+    QMutex mutex;
+    QWaitCondition ended;
+    QSet<QEventLoop *> loops;
+    bool closing = false;
+};
+
+STLookups &Lookups()
+{
+    static STLookups *lookups = new STLookups;
+    return *lookups;
+}
+
+void EndLookups()
+{
+    STLookups &lookups = Lookups();
+    QMutexLocker locker(&lookups.mutex);
+    lookups.closing = true;
+    for (QEventLoop *loop : qAsConst(lookups.loops))
+        QMetaObject::invokeMethod(loop, &QEventLoop::quit, Qt::QueuedConnection);
+    while (!lookups.loops.isEmpty())
+        lookups.ended.wait(&lookups.mutex);
+}
+
+// Registers the loop unless the application is going; the first lookup, made while the
+// application exists, arranges the end of them all.
+bool BeginLookup(QEventLoop *loop)
+{
+    static std::once_flag routine;
+    STLookups &lookups = Lookups();
+    QMutexLocker locker(&lookups.mutex);
+    if (lookups.closing || QCoreApplication::instance() == nullptr)
+        return false;
+    std::call_once(routine, [] { qAddPostRoutine(EndLookups); });
+    lookups.loops.insert(loop);
+    return true;
+}
+
+void EndLookup(QEventLoop *loop)
+{
+    STLookups &lookups = Lookups();
+    QMutexLocker locker(&lookups.mutex);
+    lookups.loops.remove(loop);
+    lookups.ended.wakeAll();
+}
+
+// Runs on a worker, within the application's life (see STLookups).
 QByteArray GetWithTimeout(const QUrl &url, int timeoutMs, bool &ok)
 {
     ok = false;
-    QCoreApplication *application = QCoreApplication::instance();
-    if (application == nullptr || QCoreApplication::closingDown())
-        return QByteArray();
-    QNetworkAccessManager manager;
-    QNetworkReply *reply = manager.get(QNetworkRequest(url));
     QEventLoop loop;
-    QTimer timer;
-    timer.setSingleShot(true);
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
-    QObject::connect(application, &QCoreApplication::aboutToQuit, &loop, &QEventLoop::quit);
-    timer.start(timeoutMs);
-    if (!reply->isFinished())
-        loop.exec();
-    if (!reply->isFinished())
-        reply->abort();
-    ok = reply->error() == QNetworkReply::NoError;
-    return reply->readAll();
+    if (!BeginLookup(&loop))
+        return QByteArray();
+    QByteArray answer;
+    {
+        QNetworkAccessManager manager;
+        QNetworkReply *reply = manager.get(QNetworkRequest(url));
+        QTimer timer;
+        timer.setSingleShot(true);
+        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+        timer.start(timeoutMs);
+        if (!reply->isFinished())
+            loop.exec();
+        if (!reply->isFinished())
+            reply->abort();
+        ok = reply->error() == QNetworkReply::NoError;
+        answer = reply->readAll();
+    }
+    EndLookup(&loop);
+    return answer;
 }
 
 // The geolocation service's answer when its status is "success".

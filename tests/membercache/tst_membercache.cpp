@@ -1,13 +1,13 @@
 #include "CCacheMemberData.h"
 #include "CFileScrambler.h"
 #include "CHostBundle.h"
-#include "CTestFiles.h"
 #include "CHostResolver.h"
 #include "CHttpPostRequest.h"
 #include "CLocalAccountService.h"
 #include "CParseMemberInfo.h"
 #include "CPathConfig.h"
 #include "CPublicFunction.h"
+#include "CTestFiles.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -79,10 +79,16 @@ private:
     QList<QPointer<QTcpSocket>> m_waiting;
 };
 
-enum ENSlot { SlotLogin, SlotMemberInfo, SlotLogout };
+enum ENSlot
+{
+    SlotLogin,
+    SlotMemberInfo,
+    SlotLogout
+};
 
 // What a result does to the member besides the state.
-enum ENEffect {
+enum ENEffect
+{
     // Record, files, credentials and properties as they were.
     Kept,
     // The record re-read from the member files; properties as they were.
@@ -224,6 +230,7 @@ private slots:
     void defaultsHoldBeforeInitData();
     void initDataWithStoredTokenWaitsForConfirmation();
     void initDataWithoutStoredTokenStartsSignedOut();
+    void hostQuittingDuringTheIpLookupExits_data();
     void hostQuittingDuringTheIpLookupExits();
     void memberStateFollowsTheResult_data();
     void memberStateFollowsTheResult();
@@ -263,10 +270,10 @@ void TestMemberCache::initTestCase()
                                       CPathConfig::GetNonTokenInfoPath());
     CHostResolver::SetResolver([](const QString &) { return g_networkUp; });
     QVERIFY(m_geolocation.listen(QHostAddress::LocalHost));
-    QVERIFY(CHostBundle::WriteResource(
-            "conf/network.ini",
-            "[Geolocation]\nHost=127.0.0.1:" + QByteArray::number(m_geolocation.serverPort())
-                    + "\nTimeoutMs=60000\n"));
+    QVERIFY(CHostBundle::WriteResource("conf/network.ini",
+                                       "[Geolocation]\nHost=127.0.0.1:"
+                                           + QByteArray::number(m_geolocation.serverPort())
+                                           + "\nTimeoutMs=60000\n"));
 }
 
 void TestMemberCache::cleanupTestCase()
@@ -281,8 +288,8 @@ void TestMemberCache::defaultsHoldBeforeInitData()
     QCOMPARE(m_cache->m_nMemberState, 0);
     QVector<ENThirdLoginType> types;
     m_cache->GetOnlineSupportedTPLType(types);
-    QCOMPARE(types, (QVector<ENThirdLoginType> {ThirdLoginGoogle, ThirdLoginApple,
-                                                 ThirdLoginFacebook}));
+    QCOMPARE(types,
+             (QVector<ENThirdLoginType> {ThirdLoginGoogle, ThirdLoginApple, ThirdLoginFacebook}));
     m_cache->GetDisabledThirdPartyLoginType(types);
     QVERIFY(types.isEmpty());
     QCOMPARE(m_cache->GetCheckLoginTimeoutS(), 600);
@@ -307,8 +314,8 @@ void TestMemberCache::initDataWithStoredTokenWaitsForConfirmation()
     QCOMPARE(m_cache->m_nMemberState, 2);
     QCOMPARE(Property("install_time").toString(), m_cache->m_strInstallDate);
     QVERIFY(QRegularExpression("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d$")
-                    .match(m_cache->m_strLastRunTime)
-                    .hasMatch());
+                .match(m_cache->m_strLastRunTime)
+                .hasMatch());
     QCOMPARE(Property("lastrun_time").toString(), m_cache->m_strLastRunTime);
 
     // The worker asks for the public IP; until it has the answer requests carry an empty one.
@@ -324,13 +331,21 @@ void TestMemberCache::initDataWithStoredTokenWaitsForConfirmation()
     QVERIFY(!m_cache->SlotLoginResult(500, QString(), false));
 }
 
+void TestMemberCache::hostQuittingDuringTheIpLookupExits_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::newRow("quits its event loop") << QString();
+    QTest::newRow("returns before its event loop") << QString("--no-loop");
+}
+
 void TestMemberCache::hostQuittingDuringTheIpLookupExits()
 {
+    QFETCH(QString, mode);
     // The lookup is held far longer than the host lives; its exit must not wait for it.
     QProcess host;
-    host.start(QCoreApplication::applicationDirPath() + "/quitting_host", QStringList());
+    host.start(QCoreApplication::applicationDirPath() + "/quitting_host", QStringList(mode));
     QVERIFY(host.waitForStarted(10000));
-    QVERIFY2(host.waitForFinished(30000), "the host hangs at exit");
+    QVERIFY2(host.waitForFinished(15000), "the host hangs at exit");
     QCOMPARE(host.exitStatus(), QProcess::NormalExit);
     QCOMPARE(host.exitCode(), 0);
     m_geolocation.Release();
@@ -365,14 +380,14 @@ void TestMemberCache::memberStateFollowsTheResult_data()
     for (int start = 0; start <= 3; ++start) {
         for (const STRule &rule : Rules()) {
             const QString name = QString("from %1, %2 %3, network %4%5")
-                                         .arg(start)
-                                         .arg(kSlotNames[rule.slot])
-                                         .arg(rule.code)
-                                         .arg(rule.networkUp ? "up" : "down")
-                                         .arg(rule.storedToken ? "" : ", no stored token");
+                                     .arg(start)
+                                     .arg(kSlotNames[rule.slot])
+                                     .arg(rule.code)
+                                     .arg(rule.networkUp ? "up" : "down")
+                                     .arg(rule.storedToken ? "" : ", no stored token");
             QTest::newRow(name.toUtf8().constData())
-                    << start << int(rule.slot) << rule.code << rule.networkUp << rule.storedToken
-                    << (rule.state < 0 ? start : rule.state) << int(rule.effect);
+                << start << int(rule.slot) << rule.code << rule.networkUp << rule.storedToken
+                << (rule.state < 0 ? start : rule.state) << int(rule.effect);
         }
     }
 }
@@ -497,8 +512,8 @@ void TestMemberCache::guestDetailIsScrambledIndentedJson()
     QCOMPARE(payload, QByteArray("{\n    \"GuestID\": \"guest-42\"\n}\n"));
     QVERIFY(!CTestFiles::ReadAll(path).contains("guest-42"));
     QVERIFY(QDir(CPublicFunction::GetGuestFolder(kBrand))
-                    .absolutePath()
-                    .endsWith("/ProductData/" + kBrand));
+                .absolutePath()
+                .endsWith("/ProductData/" + kBrand));
 }
 
 void TestMemberCache::guestDetailThatCannotBeWrittenIsSkipped()
@@ -554,8 +569,8 @@ void TestMemberCache::quickSignInIdIsKeptUntilCleared()
     const QString id = m_cache->GetRandomIDForQuickLogin();
 
     QVERIFY2(QRegularExpression("^" + QRegularExpression::escape(guestId) + "_[A-Za-z0-9]{6}$")
-                     .match(id)
-                     .hasMatch(),
+                 .match(id)
+                 .hasMatch(),
              qPrintable(id));
     QCOMPARE(m_cache->GetRandomIDForQuickLogin(), id);
     m_cache->ClearRandomIDForQuickLogin();
@@ -569,15 +584,15 @@ void TestMemberCache::providerNamesGiveSupportedTypes_data()
     QTest::addColumn<QStringList>("names");
     QTest::addColumn<QVector<ENThirdLoginType>>("expected");
     QTest::newRow("known names in any case, others skipped")
-            << QStringList {"Google", "WeChatOfficial", "twitter"}
-            << QVector<ENThirdLoginType> {ThirdLoginGoogle, ThirdLoginWeChat};
+        << QStringList {"Google", "WeChatOfficial", "twitter"}
+        << QVector<ENThirdLoginType> {ThirdLoginGoogle, ThirdLoginWeChat};
     QTest::newRow("all four in the given order")
-            << QStringList {"facebook", "wechatofficial", "APPLE", "google"}
-            << QVector<ENThirdLoginType> {ThirdLoginFacebook, ThirdLoginWeChat, ThirdLoginApple,
-                                          ThirdLoginGoogle};
-    QTest::newRow("twice given, twice kept") << QStringList {"apple", "apple"}
-                                             << QVector<ENThirdLoginType> {ThirdLoginApple,
-                                                                           ThirdLoginApple};
+        << QStringList {"facebook", "wechatofficial", "APPLE", "google"}
+        << QVector<ENThirdLoginType> {ThirdLoginFacebook, ThirdLoginWeChat, ThirdLoginApple,
+                                      ThirdLoginGoogle};
+    QTest::newRow("twice given, twice kept")
+        << QStringList {"apple", "apple"}
+        << QVector<ENThirdLoginType> {ThirdLoginApple, ThirdLoginApple};
     QTest::newRow("empty list empties") << QStringList() << QVector<ENThirdLoginType>();
 }
 
@@ -612,13 +627,11 @@ void TestMemberCache::otherReasonGoesLast_data()
     QTest::addColumn<Reasons>("given");
     QTest::addColumn<Reasons>("stored");
     QTest::newRow("other moves to the end")
-            << Reasons {{"A", 2}, {"Other", 1}, {"B", 3}}
-            << Reasons {{"A", 2}, {"B", 3}, {"Other", 1}};
-    QTest::newRow("no other keeps the order") << Reasons {{"A", 2}, {"B", 3}}
-                                              << Reasons {{"A", 2}, {"B", 3}};
+        << Reasons {{"A", 2}, {"Other", 1}, {"B", 3}} << Reasons {{"A", 2}, {"B", 3}, {"Other", 1}};
+    QTest::newRow("no other keeps the order")
+        << Reasons {{"A", 2}, {"B", 3}} << Reasons {{"A", 2}, {"B", 3}};
     QTest::newRow("the last of several others is kept")
-            << Reasons {{"Other 1", 1}, {"A", 2}, {"Other 2", 1}}
-            << Reasons {{"A", 2}, {"Other 2", 1}};
+        << Reasons {{"Other 1", 1}, {"A", 2}, {"Other 2", 1}} << Reasons {{"A", 2}, {"Other 2", 1}};
     QTest::newRow("empty") << Reasons() << Reasons();
 }
 
