@@ -1,0 +1,126 @@
+#pragma once
+// The one object a host drives the member centre through: start-up, the member state, the
+// sign-in dialogs, refreshes and purchase pages. One facade at a time, made by GetInstance and
+// owned by the host's parent object, or living until the process ends when it has none.
+//
+// A host compiles this header alone: it includes only Qt's public headers and Qt-only records.
+
+#include "STCacheMemberInfo.h"
+#include "STMemberInfo.h"
+#include "kxmember_export.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+class QEventLoop;
+class QTimer;
+class QWidget;
+struct CommonResponseData;
+
+class KXMEMBER_EXPORT CMemberManager : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Makes the facade on the first call; a parent given later is taken only by a facade that
+    // has none.
+    static CMemberManager *GetInstance(QObject *parent = nullptr);
+    ~CMemberManager() override;
+
+    // On the application's main thread, once per facade; any other call is ignored.
+    void InitData(const QString &strProductId, const QString &strBrand,
+                  const QString &strProductName, bool bOverseas);
+    // Loads the language and, the first time, checks the stored sign-in or fetches the offers.
+    // Before InitData it is retried every second with the latest language asked for.
+    void SetCurrentLanguage(const QString &strLanguage);
+
+    // 0 signed out, 1 signed in, 2 not confirmed and offline, 3 not confirmed and online.
+    int GetMemberState() const;
+    bool IsLogin() const;
+    QString GetEmail() const;
+    QString GetPCUUID() const;
+    // "purchased", "logged_in" or "non-logged_in".
+    QString GetMemberCurStateForGA() const;
+
+    // While off, the facade opens no dialog of its own; signals still come.
+    void EnableUI(bool bEnable);
+    void DisableThirdPartyLoginType(const QVector<ENThirdLoginType> &types);
+    void SetCheckLoginTimeoutS(int seconds);
+    void SetRequestLoginMS(int ms);
+    void SetPZBrand(const bool &bPZBrand);
+    bool GetPZBrand() const;
+
+    // Modal; each returns at once while its kind of dialog is open or the UI is off.
+    void ShowLoginDialog(QWidget *parent, bool bShowLogin);
+    // Opens the sign-in dialog with a message, not the member window.
+    void OpenMemberWindow(const QString &strMessage, QWidget *parent);
+    // A purchase page whose address already holds a query; only https addresses are opened.
+    void OpenLicenseUrl(const QString &strUrl, const QString &strData);
+
+    void RefreshMemberInfoAsync();
+    // Waits with the event loop running; true when the refresh or the sign-in succeeded.
+    bool RefreshMemberInfoSync();
+    // Refreshes a signed-in member every interval ms; below 1 stops. A running timer keeps its
+    // interval.
+    void TimeRefreshMemberInfo(int nInterval);
+    // Signs out and prompts on the codes that end a sign-in; on 200 writes the uninstall record
+    // unless skipped.
+    void DealErrorCode(const int &nErrCode, const bool &bSkip);
+
+signals:
+    void SignalMemberStateChanged();
+    void SignalRefreshFinished(bool bSuccess);
+    void SignalCreateSuccess();
+    void SignalLoginSuccess();
+    void SignalMemberError(int nErr);
+    void SignalCancelSubscribe(bool bSuccess);
+    void SignalGetCouponCount(int nCount, QString strUrl);
+    void SignalRefreshSkuFinished(bool bSuccess);
+
+public slots:
+    void SlotLoginResult(int nErrCode, QString strToken, bool bSilence);
+    void SlotCreateResult(int nErrCode, QString strToken);
+    void SlotMemberInfoResult(int nErrCode);
+    void SlotLogoutResult(int nErrCode);
+    void SlotCancelSubscribe(const CommonResponseData &struResponseData,
+                             const QString &discountValue, const QString &discountCode);
+    void SlotGetCouponCount(int nErrCode, int nCount);
+    void SlotRefreshSkuResult(int nErrCode);
+    void SlotRecordGuestInfoResult(int nErrCode, const QString &strGuestId);
+
+private:
+    explicit CMemberManager(QObject *parent = nullptr);
+    void InitConnect();
+
+    // The start-up steps of the first language call, and the refresh of the later ones.
+    void StartMember(bool bFirst);
+    void StartVisitor(bool bFirst);
+    // One pending retry while the product id is missing, carrying the latest language.
+    void RetryLanguageLater(const QString &strLanguage);
+
+    // The sign-in dialog, modal; false when the facade died while it was open.
+    bool RunLoginDialog(bool *pFlag, const QString &strMessage, QWidget *parent, bool bShowLogin);
+    // The sign-in prompt with the translated text; false when the facade died meanwhile.
+    bool ShowLoginPrompt(const QString &strText);
+    // The prompt, then SignalMemberError unless the facade died in it.
+    void PromptAndReport(const QString &strText, int nErr);
+    void FollowUpSignIn();
+    void AnnounceStateChange(bool bChanged, const char *strWhat);
+    void WriteUninstallRecord() const;
+    void OnCheckThirdPartyAuthResult(const CommonResponseData &stResponseData,
+                                     const QStringList &names);
+    void OnCheckLoginResult(const CommonResponseData &stResponseData);
+    void OnRefreshTick();
+
+    static CMemberManager *m_pInstance;
+
+    bool m_bEnableUI = true;
+    QTimer *m_pRefreshTimer = nullptr;
+
+    QTimer *m_pLanguageRetryTimer = nullptr;
+    QString m_strPendingLanguage;
+    // The synchronous refresh's wait, ended by the sign-in result it waits for.
+    QEventLoop *m_pSyncLoginLoop = nullptr;
+};

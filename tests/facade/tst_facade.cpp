@@ -1,0 +1,463 @@
+// The facade in the test's own process, as a host window's child: its dialogs, results,
+// refreshes, prompts and purchase pages against the local account service. The cases that need
+// a fresh process run the host program beside this test (tst_facadehost).
+
+#include "CWindowHarness.h"
+#include "SignInTestTools.h"
+
+#include "CAccountSamples.h"
+#include "CAccountService.h"
+#include "CCacheMemberData.h"
+#include "CCredentialStore.h"
+#include "CFacadeJournal.h"
+#include "CHostResolver.h"
+#include "CInternalLoginAndReg.h"
+#include "CMemberHandler.h"
+#include "CMemberKeys.h"
+#include "CMemberManager.h"
+#include "CParseMemberInfo.h"
+#include "CPathConfig.h"
+#include "CPromptWatcher.h"
+#include "CPublicFunction.h"
+#include "CUILoginAndReg.h"
+#include "CUIMemberInfo.h"
+#include "CUrlOpener.h"
+#include "CreateLoginAndReg.h"
+#include "LanguageManager.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QUrlQuery>
+#include <QtTest>
+
+#include <memory>
+
+using namespace SignInTestTools;
+
+namespace {
+
+const QString kEmail = "ann@kxmember.test";
+const QString kPassword = "secret-1";
+const QString kProductId = "7";
+constexpr int kAnswerWaitMs = 20000;
+
+const QString kExpired = "Login has expired. Please login again.";
+const QString kPasswordChanged = "Your password has been changed. Please login again.";
+const QString kBusy = "Your account has been logged in on another PC. If you do not request the "
+                      "login, please change your password.";
+
+// The follow-up of every sign-in.
+const QStringList kFollowUp = {"/record-time", "/info", "/my-coupon-count", "/unsubscribe-reason"};
+
+QString Decrypted(const QString &cipher)
+{
+    return CPublicFunction::Decrypt(cipher,
+                                    QString::fromUtf8(*CMemberKeys::Value(ENMemberKey::CipherKey)));
+}
+
+// The child of that name on the page shown; null when none is visible.
+template<typename T> T *Visible(QWidget *root, const QString &name)
+{
+    for (T *child : root->findChildren<T *>(name)) {
+        if (child->isVisible())
+            return child;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+class TestFacade : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+
+    void factoryFollowsTheOverseasFlagPerCall();
+    void showLoginDialogSignsInByTyping();
+    void signUpFirstAnnouncesOnlyTheCreation();
+    void couponCountIsForTheHostOnlyWithoutMemberWindow();
+    void dialogsRefuseWhileOpenOrWithUiOff();
+    void gettersReadTheCache();
+    void analyticsLabel_data();
+    void analyticsLabel();
+    void licenseUrlCarriesTheMember_data();
+    void licenseUrlCarriesTheMember();
+    void licenseUrlInviteCodeGoesOnce();
+    void licenseUrlOpensOnlyHttps_data();
+    void licenseUrlOpensOnlyHttps();
+
+private:
+    CLocalAccountService &Service() { return m_service->Service(); }
+    QStringList Paths() const;
+    int RequestsTo(const QString &path) const;
+    // Signs in through the handler, as a dialog would, and waits for the facade's follow-up.
+    bool SignIn();
+    // Types the account into the overseas dialog's sign-in page and clicks Login.
+    static void TypeAndLogIn(QDialog *dialog);
+
+    std::unique_ptr<CAccountService> m_service;
+    QWidget *m_host = nullptr;
+    CMemberManager *m_member = nullptr;
+    CPromptWatcher *m_watcher = nullptr;
+    QList<QUrl> m_opened;
+    CFacadeJournal *m_journal = nullptr;
+};
+
+void TestFacade::initTestCase()
+{
+    m_service = CAccountService::StartInBundle();
+    QVERIFY(m_service);
+    m_service->Store().AddAccount(
+        CAccountSamples::Member(kEmail, CPublicFunction::encryptMd5(kPassword)));
+    CHostResolver::SetResolver([](const QString &) { return true; });
+    CUrlOpener::SetBrowser([this](const QUrl &url) {
+        m_opened << url;
+        return true;
+    });
+    CWindowHarness::SetLanguage("English");
+
+    m_host = new QWidget;
+    m_host->setObjectName("host_main_window");
+    m_host->resize(900, 640);
+    QVERIFY(CWindowHarness::ShowAndWait(m_host));
+    m_member = CMemberManager::GetInstance(m_host);
+    QCOMPARE(m_member->parent(), m_host);
+    m_watcher = new CPromptWatcher(this);
+    m_journal = new CFacadeJournal(m_member, this);
+
+    m_member->InitData(kProductId, "kxbrand", "Studio", true);
+    m_member->SetCurrentLanguage("English");
+    QTRY_COMPARE_WITH_TIMEOUT(RequestsTo("/sku-list"), 1, kAnswerWaitMs);
+}
+
+void TestFacade::init()
+{
+    CCacheMemberData::s_isOverseas = true;
+    m_member->EnableUI(true);
+    m_watcher->SetAction({});
+    m_watcher->Clear();
+    m_opened.clear();
+    Service().ClearRequests();
+    m_journal->Clear();
+}
+
+void TestFacade::cleanup()
+{
+    // Nothing of one case may answer into the next.
+    emit Handler().SignalStopRequest();
+    emit Handler().SignalStopLoginOrRegister();
+    QTest::qWait(50);
+    if (m_member->IsLogin()) {
+        Handler().LogOut(false);
+        QTRY_COMPARE_WITH_TIMEOUT(m_member->GetMemberState(), 0, 5000);
+    }
+    QTest::qWait(600);
+    Service().ClearReplies();
+    Service().ClearRequests();
+}
+
+void TestFacade::cleanupTestCase()
+{
+    delete m_host;
+}
+
+QStringList TestFacade::Paths() const
+{
+    QStringList paths;
+    for (const STRecordedRequest &request : m_service->Service().Requests())
+        paths << request.path;
+    return paths;
+}
+
+int TestFacade::RequestsTo(const QString &path) const
+{
+    return m_service->Service().RequestsTo(path);
+}
+
+bool TestFacade::SignIn()
+{
+    if (!Handler().LogIn(kEmail, kPassword, QString(), QString()))
+        return false;
+    const bool followedUp = QTest::qWaitFor(
+        [this] {
+            return m_member->GetMemberState() == 1 && RequestsTo("/permissions") == 1
+                && RequestsTo("/my-coupon-count") == 1 && RequestsTo("/unsubscribe-reason") == 1;
+        },
+        kAnswerWaitMs);
+    QTest::qWait(100);
+    Service().ClearRequests();
+    m_journal->Clear();
+    return followedUp;
+}
+
+void TestFacade::TypeAndLogIn(QDialog *dialog)
+{
+    auto *email = Visible<QLineEdit>(dialog, "edit_email");
+    auto *password = Visible<QLineEdit>(dialog, "edit_psw");
+    auto *login = Visible<QPushButton>(dialog, "button_Login");
+    QVERIFY(email && password && login);
+    email->clear();
+    QTest::keyClicks(email, kEmail);
+    QTest::keyClicks(password, kPassword);
+    QTest::mouseClick(login, Qt::LeftButton);
+}
+
+void TestFacade::factoryFollowsTheOverseasFlagPerCall()
+{
+    std::unique_ptr<CBaseLoginAndReg> overseas(CreateLoginAndReg("one", m_host, true));
+    std::unique_ptr<CBaseLoginAndReg> second(CreateLoginAndReg(QString(), nullptr, false));
+    QVERIFY(qobject_cast<CUILoginAndReg *>(overseas.get()));
+    QVERIFY(qobject_cast<CUILoginAndReg *>(second.get()));
+    QVERIFY(overseas != second);
+    QCOMPARE(overseas->parentWidget(), m_host);
+    QCOMPARE(overseas->findChild<QLabel *>("label_message")->text(), QString("one"));
+
+    CCacheMemberData::s_isOverseas = false;
+    std::unique_ptr<CBaseLoginAndReg> domestic(CreateLoginAndReg(QString(), m_host, true));
+    QVERIFY(qobject_cast<CInternalLoginAndReg *>(domestic.get()));
+    // Nothing is opened by the factory.
+    QVERIFY(!domestic->isVisible());
+}
+
+void TestFacade::showLoginDialogSignsInByTyping()
+{
+    bool secondReturnedAtOnce = false;
+    m_watcher->SetAction([this, &secondReturnedAtOnce](QDialog *dialog) {
+        // The modal dialog of the first call is open: a second call must not open another.
+        QElapsedTimer clock;
+        clock.start();
+        m_member->ShowLoginDialog(m_host, true);
+        secondReturnedAtOnce = clock.elapsed() < 500;
+        QCOMPARE(dialog->parentWidget(), m_host);
+        QVERIFY(!dialog->findChild<QPushButton *>("button_close")
+                || !dialog->findChild<QPushButton *>("button_close")->isVisible());
+        TypeAndLogIn(dialog);
+    });
+    m_member->ShowLoginDialog(m_host, true);
+    // The call returns when the dialog has closed on the signed-in answer.
+    QVERIFY(secondReturnedAtOnce);
+    QCOMPARE(m_watcher->Prompts().size(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(m_journal->Names().contains("login"), kAnswerWaitMs);
+    QCOMPARE(m_member->GetMemberState(), 1);
+    QVERIFY(m_member->IsLogin());
+    QCOMPARE(m_member->GetEmail(), kEmail);
+    // The state moved before the host hears of the sign-in.
+    QCOMPARE(m_journal->Names().mid(0, 2), QStringList({"state", "login"}));
+    QCOMPARE(m_journal->Events().at(0).state, 1);
+    QTRY_COMPARE_WITH_TIMEOUT(m_journal->Of("coupons").size(), 1, kAnswerWaitMs);
+    const QVariantList coupons = m_journal->Of("coupons").at(0).arguments;
+    QCOMPARE(coupons.at(1).toString(), Handler().GetUrl(PageCoupons));
+    QTRY_VERIFY_WITH_TIMEOUT(m_journal->Names().contains("refresh"), kAnswerWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(RequestsTo("/unsubscribe-reason"), 1, kAnswerWaitMs);
+    // Sent in the follow-up's order, but they may arrive in any.
+    QStringList followUp = Paths();
+    followUp.removeAll("/login");
+    followUp.removeAll("/permissions");
+    followUp.sort();
+    QStringList expected = kFollowUp;
+    expected.sort();
+    QCOMPARE(followUp, expected);
+    QCOMPARE(m_journal->Of("refresh").at(0).arguments.at(0).toBool(), true);
+    QCOMPARE(m_journal->Of("error").size(), 0);
+}
+
+void TestFacade::signUpFirstAnnouncesOnlyTheCreation()
+{
+    m_watcher->SetAction([](QDialog *dialog) {
+        // The sign-up page is the one shown.
+        auto *visibleEmail = Visible<QLineEdit>(dialog, "edit_email");
+        auto *visiblePassword = Visible<QLineEdit>(dialog, "edit_psw");
+        auto *create = Visible<QPushButton>(dialog, "button_Create");
+        QVERIFY(visibleEmail && visiblePassword && create && create->isVisible());
+        QTest::keyClicks(visibleEmail, "new-facade@kxmember.test");
+        QTest::keyClicks(visiblePassword, kPassword);
+        QTest::mouseClick(create, Qt::LeftButton);
+    });
+    m_member->ShowLoginDialog(m_host, false);
+    QTRY_VERIFY_WITH_TIMEOUT(m_journal->Names().contains("created"), kAnswerWaitMs);
+    QCOMPARE(m_member->GetMemberState(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(RequestsTo("/unsubscribe-reason"), 1, kAnswerWaitMs);
+    QCOMPARE(RequestsTo("/record-time"), 1);
+    QCOMPARE(RequestsTo("/my-coupon-count"), 1);
+    QVERIFY(!m_journal->Names().contains("login"));
+    QCOMPARE(m_journal->Names().first(), QString("state"));
+}
+
+void TestFacade::couponCountIsForTheHostOnlyWithoutMemberWindow()
+{
+    QVERIFY(SignIn());
+    m_journal->Clear();
+    {
+        CUIMemberInfo window(m_host);
+        window.show();
+        emit Handler().SignalGetCouponCountResult(200, 3);
+        QTest::qWait(100);
+        QCOMPARE(m_journal->Of("coupons").size(), 0);
+    }
+    emit Handler().SignalGetCouponCountResult(500, 3);
+    emit Handler().SignalGetCouponCountResult(200, 3);
+    QTRY_COMPARE(m_journal->Of("coupons").size(), 1);
+    QCOMPARE(m_journal->Of("coupons").at(0).arguments,
+             QVariantList({3, Handler().GetUrl(PageCoupons)}));
+}
+
+void TestFacade::dialogsRefuseWhileOpenOrWithUiOff()
+{
+    m_member->EnableUI(false);
+    QElapsedTimer clock;
+    clock.start();
+    m_member->ShowLoginDialog(m_host, true);
+    m_member->OpenMemberWindow("off", m_host);
+    QTest::qWait(100);
+    QVERIFY(m_watcher->Prompts().isEmpty());
+    m_member->EnableUI(true);
+
+    // The prompt and OpenMemberWindow share one guard; the dialog of ShowLoginDialog has its own.
+    int promptsInside = -1;
+    m_watcher->SetAction([this, &promptsInside](QDialog *dialog) {
+        if (m_watcher->Prompts().size() == 1) {
+            m_member->OpenMemberWindow("second", m_host);
+            promptsInside = m_watcher->Prompts().size();
+            m_member->ShowLoginDialog(m_host, true);
+        }
+        CPromptWatcher::PressEscape(dialog);
+    });
+    m_member->OpenMemberWindow("Please sign in.", m_host);
+    QCOMPARE(promptsInside, 1);
+    QTRY_COMPARE(m_watcher->Prompts().size(), 2);
+    QCOMPARE(m_watcher->Prompts().at(0).message, QString("Please sign in."));
+    QCOMPARE(m_watcher->Prompts().at(1).message, QString());
+    QCOMPARE(m_watcher->Prompts().at(0).className, QString("CUILoginAndReg"));
+}
+
+void TestFacade::gettersReadTheCache()
+{
+    QCOMPARE(m_member->GetPCUUID(), Cache().m_strComputerID);
+    QVERIFY(!m_member->GetPCUUID().isEmpty());
+    QVERIFY(!m_member->IsLogin());
+    QCOMPARE(m_member->GetEmail(), QString());
+    QCOMPARE(m_member->property("initialized").toBool(), true);
+
+    m_member->SetPZBrand(true);
+    QVERIFY(m_member->GetPZBrand() && Cache().m_bPZBrand);
+    m_member->SetPZBrand(false);
+    m_member->SetCheckLoginTimeoutS(30);
+    m_member->SetRequestLoginMS(2500);
+    QCOMPARE(Cache().GetCheckLoginTimeoutS(), 30);
+    QCOMPARE(Cache().GetRequestLoginMS(), 2500);
+    m_member->SetCheckLoginTimeoutS(600);
+    m_member->SetRequestLoginMS(10000);
+    m_member->DisableThirdPartyLoginType({ThirdLoginApple});
+    QVector<ENThirdLoginType> disabled;
+    Cache().GetDisabledThirdPartyLoginType(disabled);
+    QCOMPARE(disabled, QVector<ENThirdLoginType>({ThirdLoginApple}));
+    m_member->DisableThirdPartyLoginType({});
+}
+
+void TestFacade::analyticsLabel_data()
+{
+    QTest::addColumn<int>("state");
+    QTest::addColumn<bool>("productVip");
+    QTest::addColumn<QString>("label");
+    QTest::newRow("signed in, bought") << 1 << true << "purchased";
+    QTest::newRow("signed in") << 1 << false << "logged_in";
+    QTest::newRow("offline, bought") << 2 << true << "non-logged_in";
+    QTest::newRow("unconfirmed, bought") << 3 << true << "non-logged_in";
+    QTest::newRow("signed out") << 0 << false << "non-logged_in";
+}
+
+void TestFacade::analyticsLabel()
+{
+    QFETCH(int, state);
+    QFETCH(bool, productVip);
+    QFETCH(QString, label);
+    Cache().m_nMemberState = state;
+    Cache().m_stMemberInfo.is_product_vip = productVip;
+    Cache().m_stMemberInfo.is_member_vip = true;
+    QCOMPARE(m_member->GetMemberCurStateForGA(), label);
+    Cache().m_nMemberState = 0;
+    Cache().m_stMemberInfo = STMemberInfo();
+}
+
+void TestFacade::licenseUrlCarriesTheMember_data()
+{
+    QTest::addColumn<bool>("signedIn");
+    QTest::addColumn<QString>("data");
+    QTest::newRow("visitor") << false << QString();
+    QTest::newRow("visitor with data") << false << R"({"permissions_id":4})";
+    QTest::newRow("member") << true << QString();
+}
+
+void TestFacade::licenseUrlCarriesTheMember()
+{
+    QFETCH(bool, signedIn);
+    QFETCH(QString, data);
+    if (signedIn)
+        QVERIFY(SignIn());
+    const QString base = "https://shop.kxmember.test/buy?item=12";
+    m_member->OpenLicenseUrl(base, data);
+    QCOMPARE(m_opened.size(), 1);
+    const QString opened = m_opened.at(0).toString(QUrl::FullyDecoded);
+    QString expected = QString("%1&pid=%2&custom=%3&language=EN")
+                           .arg(base, kProductId, CPublicFunction::GetDomainInfo());
+    if (!signedIn)
+        expected += "&pc_ident=" + Cache().GetRandomIDForQuickLogin();
+    QVERIFY2(opened.startsWith(expected + "&uc_signal="), qPrintable(opened));
+    const QString signal = opened.mid(expected.size() + QString("&uc_signal=").size());
+    const QJsonObject map = QJsonDocument::fromJson(Decrypted(signal).toUtf8()).object();
+    QCOMPARE(map.value("email").toString(), signedIn ? kEmail : QString());
+    QCOMPARE(map.value("token").toString(), Cache().m_stMemberInfo.token);
+    QCOMPARE(map.value("token").toString().isEmpty(), !signedIn);
+    QCOMPARE(map.contains("uc_data"), !data.isEmpty());
+    if (!data.isEmpty())
+        QCOMPARE(Decrypted(map.value("uc_data").toString()), data);
+}
+
+void TestFacade::licenseUrlInviteCodeGoesOnce()
+{
+    const QString base = "https://shop.kxmember.test/buy?item=12";
+    Cache().SetInvicodeMap("INV-9", MissionPurchase);
+    m_member->OpenLicenseUrl(base, QString());
+    m_member->OpenLicenseUrl(base, QString());
+    QCOMPARE(m_opened.size(), 2);
+    const QString first = m_opened.at(0).toString(QUrl::FullyDecoded);
+    QVERIFY2(first.contains("&pc_ident=" + Cache().GetRandomIDForQuickLogin()
+                            + "&invicode=INV-9&uc_signal="),
+             qPrintable(first));
+    QVERIFY(!m_opened.at(1).toString().contains("invicode"));
+}
+
+void TestFacade::licenseUrlOpensOnlyHttps_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::newRow("http") << "http://shop.kxmember.test/buy?item=1";
+    QTest::newRow("file") << "file:///tmp/buy?item=1";
+    QTest::newRow("no host") << "https:///buy?item=1";
+    QTest::newRow("script") << "javascript:alert(1)?x=1";
+    QTest::newRow("relative") << "/buy?item=1";
+    QTest::newRow("empty") << QString();
+}
+
+void TestFacade::licenseUrlOpensOnlyHttps()
+{
+    QFETCH(QString, address);
+    // The address comes from the service and would carry the token elsewhere.
+    Cache().SetInvicodeMap("INV-7", MissionPurchase);
+    m_member->OpenLicenseUrl(address, QString());
+    QVERIFY(m_opened.isEmpty());
+    // A refused page takes no invite code with it.
+    QCOMPARE(Cache().GetInvicodeByMissionType(MissionPurchase), QString("INV-7"));
+}
+
+KX_WINDOW_TEST_MAIN(TestFacade)
+#include "tst_facade.moc"
