@@ -26,7 +26,10 @@
 #include "LanguageManager.h"
 
 #include <QApplication>
+#include <QCryptographicHash>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
@@ -95,6 +98,24 @@ private slots:
     void licenseUrlInviteCodeGoesOnce();
     void licenseUrlOpensOnlyHttps_data();
     void licenseUrlOpensOnlyHttps();
+    void refreshAsyncAndSync();
+    void refreshOfASignedOutMemberSendsNothing();
+    void signOutRemovesFilesAndSecret();
+    void expiredTokenClosesTheMemberWindowThenPrompts();
+    void signedInElsewhereOrPasswordChangedPromptsLater_data();
+    void signedInElsewhereOrPasswordChangedPromptsLater();
+    void twoBusyCodesGiveOnePrompt();
+    void signInRefusals_data();
+    void signInRefusals();
+    void offersResultAnnouncesItsChange_data();
+    void offersResultAnnouncesItsChange();
+    void syncRefreshWithoutTokenSignsIn_data();
+    void syncRefreshWithoutTokenSignsIn();
+    void periodicRefreshKeepsItsInterval();
+    void cancellationIsForwarded();
+    void guestReportFinishesWhateverTheCode();
+    void promptScreenshots_data();
+    void promptScreenshots();
 
 private:
     CLocalAccountService &Service() { return m_service->Service(); }
@@ -102,6 +123,8 @@ private:
     int RequestsTo(const QString &path) const;
     // Signs in through the handler, as a dialog would, and waits for the facade's follow-up.
     bool SignIn();
+    // Signed in, then the token gone from the cache, as after a sign-in that kept none.
+    bool UnconfirmedWithoutToken(int state);
     // Types the account into the overseas dialog's sign-in page and clicks Login.
     static void TypeAndLogIn(QDialog *dialog);
 
@@ -457,6 +480,347 @@ void TestFacade::licenseUrlOpensOnlyHttps()
     QVERIFY(m_opened.isEmpty());
     // A refused page takes no invite code with it.
     QCOMPARE(Cache().GetInvicodeByMissionType(MissionPurchase), QString("INV-7"));
+}
+
+bool TestFacade::UnconfirmedWithoutToken(int state)
+{
+    if (!SignIn())
+        return false;
+    Cache().m_stMemberInfo.token.clear();
+    Cache().m_nMemberState = state;
+    Cache().m_nLastMemberState = state;
+    return true;
+}
+
+void TestFacade::refreshAsyncAndSync()
+{
+    QVERIFY(SignIn());
+    m_member->RefreshMemberInfoAsync();
+    QTRY_COMPARE_WITH_TIMEOUT(m_journal->Of("refresh").size(), 1, kAnswerWaitMs);
+    QCOMPARE(m_journal->Of("refresh").at(0).arguments.at(0).toBool(), true);
+    QCOMPARE(RequestsTo("/info"), 1);
+    QCOMPARE(RequestsTo("/permissions"), 1);
+    // Confirmed again: no state signal.
+    QVERIFY(!m_journal->Names().contains("state"));
+
+    m_journal->Clear();
+    QVERIFY(m_member->RefreshMemberInfoSync());
+    // Its result has run through the facade before the call returns.
+    QCOMPARE(m_journal->Names(), QStringList({"refresh"}));
+    QCOMPARE(RequestsTo("/permissions"), 2);
+}
+
+void TestFacade::refreshOfASignedOutMemberSendsNothing()
+{
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(!m_member->RefreshMemberInfoSync());
+    QVERIFY(clock.elapsed() < 100);
+    m_member->RefreshMemberInfoAsync();
+    QTest::qWait(300);
+    QCOMPARE(Service().RequestCount(), 0);
+    QVERIFY(m_journal->Names().isEmpty());
+}
+
+void TestFacade::signOutRemovesFilesAndSecret()
+{
+    QVERIFY(SignIn());
+    const QString folder = QDir::cleanPath(QFileInfo(CPathConfig::GetInfoPath()).absolutePath());
+    const QString key = "member "
+        + QString::fromLatin1(QCryptographicHash::hash(folder.toUtf8(), QCryptographicHash::Sha256)
+                                  .toHex()
+                                  .left(16));
+    QVERIFY(QFile::exists(CPathConfig::GetInfoPath()));
+    QVERIFY(!CCredentialStore::Get("KXMember", key).isEmpty());
+
+    Handler().LogOut(true);
+    QTRY_COMPARE_WITH_TIMEOUT(m_journal->Of("state").size(), 1, kAnswerWaitMs);
+    QCOMPARE(m_journal->Of("state").at(0).state, 0);
+    QVERIFY(!m_member->IsLogin());
+    QCOMPARE(m_member->GetEmail(), QString());
+    QVERIFY(!QFile::exists(CPathConfig::GetInfoPath()));
+    QCOMPARE(CCredentialStore::Get("KXMember", key), QString());
+
+    // A sign-out while signed out is announced all the same.
+    Handler().LogOut(false);
+    QTRY_COMPARE_WITH_TIMEOUT(m_journal->Of("state").size(), 2, 5000);
+    QCOMPARE(m_journal->Of("state").at(1).state, 0);
+}
+
+void TestFacade::expiredTokenClosesTheMemberWindowThenPrompts()
+{
+    QVERIFY(SignIn());
+    QPointer<CUIMemberInfo> window = new CUIMemberInfo(m_host);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    QVERIFY(CWindowHarness::ShowAndWait(window));
+    bool windowOpenAtPrompt = true;
+    int errorsAtPrompt = -1;
+    m_watcher->SetAction([&](QDialog *dialog) {
+        windowOpenAtPrompt = !window.isNull() && window->isVisible();
+        errorsAtPrompt = m_journal->Of("error").size();
+        CPromptWatcher::PressEscape(dialog);
+    });
+    m_service->Store().ExpireToken(Cache().m_stMemberInfo.token);
+    m_member->RefreshMemberInfoAsync();
+    QTRY_COMPARE_WITH_TIMEOUT(m_journal->Of("error").size(), 1, kAnswerWaitMs);
+    QCOMPARE(m_journal->Of("error").at(0).arguments, QVariantList({401}));
+    QVERIFY(!windowOpenAtPrompt);
+    QCOMPARE(errorsAtPrompt, 0);
+    QCOMPARE(m_watcher->Prompts().size(), 1);
+    QCOMPARE(m_watcher->Prompts().at(0).message, Tr(kExpired));
+    // Cleared by the answer at once, then by the sign-out that follows.
+    QCOMPARE(m_journal->Names().mid(0, 3), QStringList({"state", "refresh", "error"}));
+    QCOMPARE(m_journal->Events().at(0).state, 0);
+    QCOMPARE(m_journal->Of("refresh").at(0).arguments, QVariantList({false}));
+    QTRY_COMPARE_WITH_TIMEOUT(m_journal->Of("state").size(), 2, 5000);
+}
+
+void TestFacade::signedInElsewhereOrPasswordChangedPromptsLater_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<bool>("ui");
+    QTest::addColumn<QString>("prompt");
+    QTest::newRow("402") << 402 << true << kBusy;
+    QTest::newRow("405") << 405 << true << kPasswordChanged;
+    QTest::newRow("402, UI off") << 402 << false << QString();
+}
+
+void TestFacade::signedInElsewhereOrPasswordChangedPromptsLater()
+{
+    QFETCH(int, code);
+    QFETCH(bool, ui);
+    QFETCH(QString, prompt);
+    QVERIFY(SignIn());
+    m_member->EnableUI(ui);
+    Service().QueueReply("/info", STScriptedReply::Json(code, "refused"));
+    m_member->RefreshMemberInfoAsync();
+    QTRY_COMPARE_WITH_TIMEOUT(m_journal->Of("error").size(), 1, kAnswerWaitMs);
+    m_watcher->Clear();
+    QCOMPARE(m_journal->Of("error").at(0).arguments, QVariantList({code}));
+    QCOMPARE(m_journal->Of("error").at(0).state, 0);
+    // Signed out at once, announced again by the sign-out result.
+    QTRY_COMPARE_WITH_TIMEOUT(m_journal->Of("state").size(), 2, 5000);
+    if (!ui) {
+        QTest::qWait(2500);
+        QVERIFY(m_watcher->Prompts().isEmpty());
+        return;
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(m_watcher->Prompts().size(), 1, 5000);
+    // A coarse timer may fire up to 5 % early.
+    QVERIFY2(m_watcher->Prompts().at(0).atMs >= 1700,
+             qPrintable(QString::number(m_watcher->Prompts().at(0).atMs)));
+    QCOMPARE(m_watcher->Prompts().at(0).message, Tr(prompt));
+    QCOMPARE(m_journal->Of("error").size(), 1);
+}
+
+void TestFacade::twoBusyCodesGiveOnePrompt()
+{
+    // The first prompt stays open while the second timer fires.
+    m_watcher->SetAction([](QDialog *dialog) {
+        QTest::qWait(400);
+        CPromptWatcher::PressEscape(dialog);
+    });
+    m_member->DealErrorCode(402, false);
+    m_member->DealErrorCode(402, false);
+    QCOMPARE(m_journal->Of("error").size(), 2);
+    QTest::qWait(2800);
+    QCOMPARE(m_watcher->Prompts().size(), 1);
+}
+
+void TestFacade::signInRefusals_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<bool>("silent");
+    QTest::addColumn<QString>("prompt");
+    QTest::addColumn<int>("state");
+    // The member record stays on 405: only 401, 409 and 410 end a sign-in in the cache.
+    QTest::newRow("silent 405") << 405 << true << kPasswordChanged << 1;
+    QTest::newRow("silent 409") << 409 << true << kPasswordChanged << 0;
+    QTest::newRow("silent 410") << 410 << true << "This account doesn't exist." << 0;
+    QTest::newRow("silent 401") << 401 << true << kExpired << 0;
+    // The dialog shows these itself.
+    QTest::newRow("typed 410") << 410 << false << QString() << 0;
+    QTest::newRow("typed 405") << 405 << false << QString() << 1;
+}
+
+void TestFacade::signInRefusals()
+{
+    QFETCH(int, code);
+    QFETCH(bool, silent);
+    QFETCH(QString, prompt);
+    QFETCH(int, state);
+    QVERIFY(SignIn());
+    Service().QueueReply("/login", STScriptedReply::Json(code, "refused"));
+    QSignalSpy results(&Handler(), &CMemberHandler::SignalLoginResult);
+    QVERIFY(silent ? Handler().LogIn() : Handler().LogIn(kEmail, kPassword, QString(), QString()));
+    QVERIFY(results.wait(kAnswerWaitMs));
+    QTest::qWait(300);
+    QCOMPARE(m_member->GetMemberState(), state);
+    if (prompt.isEmpty()) {
+        QVERIFY(m_watcher->Prompts().isEmpty());
+        QVERIFY(m_journal->Of("error").isEmpty());
+        return;
+    }
+    QCOMPARE(m_watcher->Prompts().size(), 1);
+    QCOMPARE(m_watcher->Prompts().at(0).message, Tr(prompt));
+    QCOMPARE(m_journal->Of("error").size(), 1);
+    QCOMPARE(m_journal->Of("error").at(0).arguments, QVariantList({code}));
+}
+
+void TestFacade::offersResultAnnouncesItsChange_data()
+{
+    QTest::addColumn<bool>("signedIn");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("state");
+    QTest::addColumn<bool>("announced");
+    QTest::newRow("member, 400") << true << 400 << 0 << true;
+    QTest::newRow("member, 422") << true << 422 << 0 << true;
+    QTest::newRow("member, 404") << true << 404 << 3 << true;
+    QTest::newRow("member, 200") << true << 200 << 1 << false;
+    // A visitor has no sign-in to wait for: 2 or 3 would make the next refresh sign in.
+    QTest::newRow("visitor, 500") << false << 500 << 0 << false;
+    QTest::newRow("visitor, 404") << false << 404 << 0 << false;
+    QTest::newRow("visitor, 400") << false << 400 << 0 << false;
+}
+
+void TestFacade::offersResultAnnouncesItsChange()
+{
+    QFETCH(bool, signedIn);
+    QFETCH(int, code);
+    QFETCH(int, state);
+    QFETCH(bool, announced);
+    if (signedIn)
+        QVERIFY(SignIn());
+    Service().QueueReply("/sku-list", STScriptedReply::Json(code, "offers"));
+    Handler().RefreshLicenseInfo();
+    QTRY_COMPARE_WITH_TIMEOUT(m_journal->Of("sku").size(), 1, kAnswerWaitMs);
+    QCOMPARE(m_journal->Of("sku").at(0).arguments, QVariantList({code == 200}));
+    QCOMPARE(m_member->GetMemberState(), state);
+    QCOMPARE(m_journal->Of("state").size(), announced ? 1 : 0);
+    if (announced)
+        QCOMPARE(m_journal->Of("state").at(0).state, state);
+    // The state signal comes before the offers one.
+    QCOMPARE(m_journal->Names().first(), QString(announced ? "state" : "sku"));
+    QTest::qWait(700);
+    // None of these codes asks for a sign-out.
+    QCOMPARE(RequestsTo("/logout"), 0);
+    QVERIFY(m_journal->Of("error").isEmpty());
+}
+
+void TestFacade::syncRefreshWithoutTokenSignsIn_data()
+{
+    QTest::addColumn<int>("state");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<bool>("result");
+    QTest::newRow("offline, 200") << 2 << 200 << true;
+    QTest::newRow("online, 200") << 3 << 200 << true;
+    // Leaves the state as it was, so no state signal ends the wait.
+    QTest::newRow("offline, 500") << 2 << 500 << false;
+    QTest::newRow("online, 500") << 3 << 500 << false;
+}
+
+void TestFacade::syncRefreshWithoutTokenSignsIn()
+{
+    QFETCH(int, state);
+    QFETCH(int, code);
+    QFETCH(bool, result);
+    QVERIFY(UnconfirmedWithoutToken(state));
+    if (code != 200)
+        Service().QueueReply("/login", STScriptedReply::Json(code, "failed"));
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(m_member->RefreshMemberInfoSync(), result);
+    QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(RequestsTo("/login"), 1);
+    QCOMPARE(m_member->GetMemberState(), result ? 1 : state);
+    QCOMPARE(Cache().m_stMemberInfo.token.isEmpty(), !result);
+}
+
+void TestFacade::periodicRefreshKeepsItsInterval()
+{
+    QVERIFY(SignIn());
+    m_member->TimeRefreshMemberInfo(300);
+    // A longer interval leaves the running timer as it is.
+    m_member->TimeRefreshMemberInfo(60000);
+    QTRY_VERIFY_WITH_TIMEOUT(RequestsTo("/info") >= 2, 3000);
+    m_member->TimeRefreshMemberInfo(0);
+    QTest::qWait(200);
+    const int stopped = RequestsTo("/info");
+    QTest::qWait(900);
+    QCOMPARE(RequestsTo("/info"), stopped);
+
+    // Ticks of an unconfirmed member ask for nothing.
+    Cache().m_nMemberState = 2;
+    m_member->TimeRefreshMemberInfo(200);
+    QTest::qWait(900);
+    QCOMPARE(RequestsTo("/info"), stopped);
+    Cache().m_nMemberState = 1;
+    QTRY_VERIFY_WITH_TIMEOUT(RequestsTo("/info") > stopped, 3000);
+    m_member->TimeRefreshMemberInfo(0);
+}
+
+void TestFacade::cancellationIsForwarded()
+{
+    QVERIFY(SignIn());
+    Service().QueueReply("/unsubscribe", STScriptedReply::Json(481, "refused"));
+    STCancelSubInfo info;
+    info.type = 1;
+    info.id = 4;
+    info.code = "123456";
+    Handler().CancelSubscribe(info);
+    QTRY_COMPARE_WITH_TIMEOUT(m_journal->Of("cancel").size(), 1, kAnswerWaitMs);
+    QCOMPARE(m_journal->Of("cancel").at(0).arguments, QVariantList({false}));
+    QTest::qWait(300);
+    QCOMPARE(RequestsTo("/info"), 0);
+
+    Service().QueueReply("/unsubscribe", STScriptedReply::Json(200, "ok", QJsonObject()));
+    Handler().CancelSubscribe(info);
+    QTRY_COMPARE_WITH_TIMEOUT(m_journal->Of("cancel").size(), 2, kAnswerWaitMs);
+    QCOMPARE(m_journal->Of("cancel").at(1).arguments, QVariantList({true}));
+    // A cancelled benefit is fetched again.
+    QTRY_COMPARE_WITH_TIMEOUT(RequestsTo("/info"), 1, kAnswerWaitMs);
+}
+
+void TestFacade::guestReportFinishesWhateverTheCode()
+{
+    const QString guestId = Cache().m_strGuestID;
+    qApp->setProperty("record_guest_info", QVariant());
+    Service().QueueReply("/report-data", STScriptedReply::Json(500, "failed"));
+    Handler().RecordGuestInfo();
+    QTRY_COMPARE_WITH_TIMEOUT(qApp->property("record_guest_info").toString(), QString("finish"),
+                              kAnswerWaitMs);
+    QCOMPARE(Cache().m_strGuestID, guestId);
+}
+
+void TestFacade::promptScreenshots_data()
+{
+    QTest::addColumn<bool>("overseas");
+    QTest::addColumn<QString>("language");
+    for (const QString language : {"English", "Arabic"}) {
+        QTest::newRow(qPrintable("overseas " + language)) << true << language;
+        QTest::newRow(qPrintable("domestic " + language)) << false << language;
+    }
+}
+
+void TestFacade::promptScreenshots()
+{
+    QFETCH(bool, overseas);
+    QFETCH(QString, language);
+    CWindowHarness::SetLanguage(language);
+    CCacheMemberData::s_isOverseas = overseas;
+    QString shot;
+    m_watcher->SetAction([&](QDialog *dialog) {
+        QTest::qWait(200);
+        shot = CWindowHarness::Grab(dialog, overseas ? "prompt overseas" : "prompt domestic");
+        CPromptWatcher::PressEscape(dialog);
+    });
+    m_member->DealErrorCode(401, false);
+    CWindowHarness::SetLanguage("English");
+    QVERIFY(!shot.isEmpty());
+    QCOMPARE(m_watcher->Prompts().size(), 1);
+    QCOMPARE(m_watcher->Prompts().at(0).className,
+             QString(overseas ? "CUILoginAndReg" : "CInternalLoginAndReg"));
+    QCOMPARE(m_journal->Of("error").size(), 1);
 }
 
 KX_WINDOW_TEST_MAIN(TestFacade)
