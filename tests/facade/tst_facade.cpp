@@ -63,16 +63,6 @@ QString Decrypted(const QString &cipher)
                                     QString::fromUtf8(*CMemberKeys::Value(ENMemberKey::CipherKey)));
 }
 
-// The child of that name on the page shown; null when none is visible.
-template<typename T> T *Visible(QWidget *root, const QString &name)
-{
-    for (T *child : root->findChildren<T *>(name)) {
-        if (child->isVisible())
-            return child;
-    }
-    return nullptr;
-}
-
 } // namespace
 
 class TestFacade : public QObject
@@ -116,6 +106,8 @@ private slots:
     void guestReportFinishesWhateverTheCode();
     void promptScreenshots_data();
     void promptScreenshots();
+    // Last: the facade dies in it.
+    void syncRefreshEndsWhenTheFacadeDies();
 
 private:
     CLocalAccountService &Service() { return m_service->Service(); }
@@ -125,8 +117,6 @@ private:
     bool SignIn();
     // Signed in, then the token gone from the cache, as after a sign-in that kept none.
     bool UnconfirmedWithoutToken(int state);
-    // Types the account into the overseas dialog's sign-in page and clicks Login.
-    static void TypeAndLogIn(QDialog *dialog);
 
     std::unique_ptr<CAccountService> m_service;
     QWidget *m_host = nullptr;
@@ -180,7 +170,7 @@ void TestFacade::cleanup()
     emit Handler().SignalStopRequest();
     emit Handler().SignalStopLoginOrRegister();
     QTest::qWait(50);
-    if (m_member->IsLogin()) {
+    if (m_member && m_member->IsLogin()) {
         Handler().LogOut(false);
         QTRY_COMPARE_WITH_TIMEOUT(m_member->GetMemberState(), 0, 5000);
     }
@@ -223,18 +213,6 @@ bool TestFacade::SignIn()
     return followedUp;
 }
 
-void TestFacade::TypeAndLogIn(QDialog *dialog)
-{
-    auto *email = Visible<QLineEdit>(dialog, "edit_email");
-    auto *password = Visible<QLineEdit>(dialog, "edit_psw");
-    auto *login = Visible<QPushButton>(dialog, "button_Login");
-    QVERIFY(email && password && login);
-    email->clear();
-    QTest::keyClicks(email, kEmail);
-    QTest::keyClicks(password, kPassword);
-    QTest::mouseClick(login, Qt::LeftButton);
-}
-
 void TestFacade::factoryFollowsTheOverseasFlagPerCall()
 {
     std::unique_ptr<CBaseLoginAndReg> overseas(CreateLoginAndReg("one", m_host, true));
@@ -262,9 +240,9 @@ void TestFacade::showLoginDialogSignsInByTyping()
         m_member->ShowLoginDialog(m_host, true);
         secondReturnedAtOnce = clock.elapsed() < 500;
         QCOMPARE(dialog->parentWidget(), m_host);
-        QVERIFY(!dialog->findChild<QPushButton *>("button_close")
-                || !dialog->findChild<QPushButton *>("button_close")->isVisible());
-        TypeAndLogIn(dialog);
+        auto *close = dialog->findChild<QPushButton *>("btn_close");
+        QVERIFY(close && !close->isVisible());
+        QVERIFY(CPromptWatcher::TypeAndLogIn(dialog, kEmail, kPassword));
     });
     m_member->ShowLoginDialog(m_host, true);
     // The call returns when the dialog has closed on the signed-in answer.
@@ -298,9 +276,9 @@ void TestFacade::signUpFirstAnnouncesOnlyTheCreation()
 {
     m_watcher->SetAction([](QDialog *dialog) {
         // The sign-up page is the one shown.
-        auto *visibleEmail = Visible<QLineEdit>(dialog, "edit_email");
-        auto *visiblePassword = Visible<QLineEdit>(dialog, "edit_psw");
-        auto *create = Visible<QPushButton>(dialog, "button_Create");
+        auto *visibleEmail = CPromptWatcher::Visible<QLineEdit>(dialog, "edit_email");
+        auto *visiblePassword = CPromptWatcher::Visible<QLineEdit>(dialog, "edit_psw");
+        auto *create = CPromptWatcher::Visible<QPushButton>(dialog, "button_Create");
         QVERIFY(visibleEmail && visiblePassword && create && create->isVisible());
         QTest::keyClicks(visibleEmail, "new-facade@kxmember.test");
         QTest::keyClicks(visiblePassword, kPassword);
@@ -495,6 +473,8 @@ bool TestFacade::UnconfirmedWithoutToken(int state)
 void TestFacade::refreshAsyncAndSync()
 {
     QVERIFY(SignIn());
+    const QString uninstall = QCoreApplication::applicationDirPath() + "/uninstall_data.json";
+    QFile::remove(uninstall);
     m_member->RefreshMemberInfoAsync();
     QTRY_COMPARE_WITH_TIMEOUT(m_journal->Of("refresh").size(), 1, kAnswerWaitMs);
     QCOMPARE(m_journal->Of("refresh").at(0).arguments.at(0).toBool(), true);
@@ -502,6 +482,19 @@ void TestFacade::refreshAsyncAndSync()
     QCOMPARE(RequestsTo("/permissions"), 1);
     // Confirmed again: no state signal.
     QVERIFY(!m_journal->Names().contains("state"));
+    QFile record(uninstall);
+    QVERIFY(record.open(QIODevice::ReadOnly));
+    const QJsonObject written = QJsonDocument::fromJson(record.readAll()).object();
+    record.close();
+    QCOMPARE(written.value("email").toString(), kEmail);
+    QCOMPARE(written.value("pid").toString(), kProductId);
+    QCOMPARE(written.value("member_request").toString(), Handler().GetRecordTimeUrl());
+
+    // The offers list writes no uninstall record.
+    QFile::remove(uninstall);
+    Handler().RefreshLicenseInfo();
+    QTRY_COMPARE_WITH_TIMEOUT(m_journal->Of("sku").size(), 1, kAnswerWaitMs);
+    QVERIFY(!QFile::exists(uninstall));
 
     m_journal->Clear();
     QVERIFY(m_member->RefreshMemberInfoSync());
@@ -821,6 +814,25 @@ void TestFacade::promptScreenshots()
     QCOMPARE(m_watcher->Prompts().at(0).className,
              QString(overseas ? "CUILoginAndReg" : "CInternalLoginAndReg"));
     QCOMPARE(m_journal->Of("error").size(), 1);
+}
+
+void TestFacade::syncRefreshEndsWhenTheFacadeDies()
+{
+    QVERIFY(UnconfirmedWithoutToken(2));
+    // The sign-in is never answered; the host's window goes, and the facade with it.
+    Service().QueueReply("/login", STScriptedReply::Withheld());
+    QTimer::singleShot(500, this, [this] {
+        delete m_host;
+        m_host = nullptr;
+    });
+    const QPointer<CMemberManager> member = m_member;
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(!m_member->RefreshMemberInfoSync());
+    QVERIFY(member.isNull());
+    m_member = nullptr;
+    QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(CMemberManager::GetInstance()->property("initialized").toBool(), false);
 }
 
 KX_WINDOW_TEST_MAIN(TestFacade)
