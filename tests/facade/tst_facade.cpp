@@ -57,6 +57,14 @@ const QString kBusy = "Your account has been logged in on another PC. If you do 
 // The follow-up of every sign-in.
 const QStringList kFollowUp = {"/record-time", "/info", "/my-coupon-count", "/unsubscribe-reason"};
 
+// Who calls SetCurrentLanguage again.
+enum ENCaller
+{
+    Visitor,
+    WithToken,
+    WithoutToken
+};
+
 QString Decrypted(const QString &cipher)
 {
     return CPublicFunction::Decrypt(cipher,
@@ -75,6 +83,8 @@ private slots:
     void cleanup();
     void cleanupTestCase();
 
+    void laterLanguageCallsRefresh_data();
+    void laterLanguageCallsRefresh();
     void factoryFollowsTheOverseasFlagPerCall();
     void showLoginDialogSignsInByTyping();
     void signUpFirstAnnouncesOnlyTheCreation();
@@ -151,6 +161,8 @@ void TestFacade::initTestCase()
     m_member->InitData(kProductId, "kxbrand", "Studio", true);
     m_member->SetCurrentLanguage("English");
     QTRY_COMPARE_WITH_TIMEOUT(RequestsTo("/sku-list"), 1, kAnswerWaitMs);
+    // The delayed state signal of a visitor's start-up.
+    QTRY_COMPARE_WITH_TIMEOUT(m_journal->Of("state").size(), 1, 5000);
 }
 
 void TestFacade::init()
@@ -211,6 +223,35 @@ bool TestFacade::SignIn()
     Service().ClearRequests();
     m_journal->Clear();
     return followedUp;
+}
+
+void TestFacade::laterLanguageCallsRefresh_data()
+{
+    QTest::addColumn<int>("member");
+    QTest::addColumn<QStringList>("paths");
+    QTest::newRow("visitor") << int(Visitor) << QStringList {"/sku-list"};
+    QTest::newRow("token") << int(WithToken) << QStringList {"/info", "/unsubscribe-reason"};
+    QTest::newRow("no token") << int(WithoutToken) << QStringList {"/login"};
+}
+
+void TestFacade::laterLanguageCallsRefresh()
+{
+    QFETCH(int, member);
+    QFETCH(QStringList, paths);
+    if (member == WithToken)
+        QVERIFY(SignIn());
+    if (member == WithoutToken)
+        QVERIFY(UnconfirmedWithoutToken(3));
+    Service().QueueReply("/login", STScriptedReply::Json(500, "failed"));
+    m_member->SetCurrentLanguage("English");
+    QTest::qWait(800);
+    for (const QString &path : qAsConst(paths))
+        QVERIFY2(RequestsTo(path) >= 1, qPrintable(path));
+    // The start-up steps ran once, with the first call.
+    QCOMPARE(RequestsTo("/check-login"), 0);
+    QCOMPARE(RequestsTo("/sku-list"), member == Visitor ? 1 : 0);
+    QCOMPARE(RequestsTo("/login"), member == WithoutToken ? 1 : 0);
+    QVERIFY(m_journal->Of("state").isEmpty());
 }
 
 void TestFacade::factoryFollowsTheOverseasFlagPerCall()
