@@ -98,6 +98,16 @@ const QHash<int, ClientResultHandler> &ClientResultHandlers()
              emit handler.SignalCreateInvicodeResult(result, MapText(map, "invite_code"),
                                                      MapText(map, "url"));
          }},
+        // The two activity-information interfaces answer on the road with data; a time-out,
+        // cancel or unsent request comes here, and still owes the caller its result.
+        {CConnectServer::ActivityInfo,
+         [](CMemberHandler &handler, const CommonResponseData &result, const ResultMap &) {
+             emit handler.SignalGetActivityInfoResult(result, QByteArray());
+         }},
+        {CConnectServer::ActivityInfoForMember,
+         [](CMemberHandler &handler, const CommonResponseData &result, const ResultMap &) {
+             emit handler.SignalGetActivityInfoForCurMemberResult(result, QByteArray());
+         }},
         {CConnectServer::RewardReceipt,
          [](CMemberHandler &handler, const CommonResponseData &result, const ResultMap &) {
              emit handler.SignalReceiveAwardResult(result);
