@@ -1,6 +1,7 @@
 #include "CUIMessageBox.h"
 
 #include "CWidgetTitle.h"
+#include "DialogMask.h"
 #include "LanguageManager.h"
 
 #include <QLabel>
@@ -43,21 +44,11 @@ void CUIMessageBox::InitView()
 {
     resize(340, 166);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
-    if (!parentWidget())
-        return;
-    m_pMaskLabel = new QLabel(parentWidget());
-    m_pMaskLabel->setObjectName("label_gray");
-    m_pMaskLabel->setStyleSheet(
-        QString("QLabel{background-color:rgba(100, 100, 100,50%);border-radius: %1px;}").arg(0));
-    m_pMaskLabel->hide();
+    m_pMaskLabel = KXDialogMask::Create(parentWidget());
 }
 
 void CUIMessageBox::showEvent(QShowEvent *event)
 {
-    if (m_pMaskLabel && parentWidget()) {
-        m_pMaskLabel->resize(parentWidget()->size());
-        m_pMaskLabel->show();
-        m_pMaskLabel->move(0, 0);
-    }
+    KXDialogMask::Cover(m_pMaskLabel);
     CStyleDialog::showEvent(event);
 }

@@ -58,6 +58,7 @@ void TestImages::shippedImageReadsFromBundle_data()
     QTest::newRow("scan_completed.png") << "scan_completed.png" << QSize(300, 300) << false;
     QTest::newRow("loading_ex_big.gif") << "loading_ex_big.gif" << QSize(60, 60) << true;
     QTest::newRow("refresh.gif") << "refresh.gif" << QSize(24, 24) << true;
+    QTest::newRow("loading_ex.gif") << "loading_ex.gif" << QSize(16, 16) << true;
 }
 
 void TestImages::shippedImageReadsFromBundle()
