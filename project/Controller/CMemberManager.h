@@ -27,6 +27,8 @@ public:
     // Makes the facade on the first call; a parent given later is taken only by a facade that
     // has none.
     static CMemberManager *GetInstance(QObject *parent = nullptr);
+    // The facade GetInstance made, or null: the library's own windows use it and never make one.
+    static CMemberManager *ExistingInstance() { return m_pInstance; }
     ~CMemberManager() override;
 
     // On the application's main thread, once per facade; any other call is ignored.
