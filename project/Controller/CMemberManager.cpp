@@ -61,6 +61,11 @@ CMemberManager *CMemberManager::GetInstance(QObject *parent)
     return m_pInstance;
 }
 
+CMemberManager *CMemberManager::Existing()
+{
+    return m_pInstance;
+}
+
 CMemberManager::CMemberManager(QObject *parent)
     : QObject(parent)
 {

@@ -29,6 +29,7 @@ public:
     static CMemberManager *GetInstance(QObject *parent = nullptr);
     // The facade GetInstance made, or null: the library's own windows use it and never make one.
     static CMemberManager *ExistingInstance() { return m_pInstance; }
+    static CMemberManager *Existing();
     ~CMemberManager() override;
 
     // On the application's main thread, once per facade; any other call is ignored.

@@ -1,0 +1,5 @@
+#include "CLisenceWidgetBase.h"
+
+CLisenceWidgetBase::CLisenceWidgetBase(QWidget *parent)
+    : QFrame(parent)
+{ }
