@@ -1,0 +1,69 @@
+#include "CancelSubControls.h"
+
+#include "CPublicFunction.h"
+#include "CWidgetSupport.h"
+#include "CWidgetTitle.h"
+#include "LanguageManager.h"
+
+#include <QColor>
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QVariant>
+
+namespace cancel_sub {
+
+namespace {
+
+constexpr int kTitleHeight = 35;
+constexpr int kButtonHeight = 32;
+
+} // namespace
+
+QString Tr(const char *key)
+{
+    return LanguageManager::GetInstance()->GetValue(key);
+}
+
+QString LinkText(const QWidget *dialog, const char *key)
+{
+    return CPublicFunction::GetLinkText(Tr(key), dialog->property("linkColor").value<QColor>());
+}
+
+QLabel *MakeLabel(QWidget *parent, const char *name, const QString &text)
+{
+    auto *label = new QLabel(text, parent);
+    label->setObjectName(name);
+    return label;
+}
+
+QPushButton *MakeButton(QWidget *parent, const char *name, const QString &text, int minWidth)
+{
+    auto *button = new QPushButton(text, parent);
+    button->setObjectName(name);
+    button->setFixedHeight(kButtonHeight);
+    button->setMinimumWidth(minWidth);
+    return button;
+}
+
+QVBoxLayout *AttachFrame(QDialog *dialog, CWidgetTitle **title)
+{
+    *title = new CWidgetTitle(dialog);
+    (*title)->setMinimumHeight(kTitleHeight);
+    auto *layout = new QVBoxLayout(dialog);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(*title);
+    (*title)->setEnabledMouseDrag(dialog, true);
+    dialog->installEventFilter(CWidgetSupport::Instance());
+    return layout;
+}
+
+void Detach(QDialog *dialog, CWidgetTitle *title)
+{
+    dialog->removeEventFilter(CWidgetSupport::Instance());
+    title->setEnabledMouseDrag(dialog, false);
+}
+
+} // namespace cancel_sub
