@@ -18,6 +18,7 @@
 #include "CUIMemberInfo.h"
 #include "CUrlOpener.h"
 #include "CWidgetSupport.h"
+#include "CWindowSizeManager.h"
 #include "LanguageManager.h"
 
 #include <QApplication>
@@ -162,6 +163,8 @@ void TestCancelFlow::initTestCase()
 {
     m_service = CAccountService::StartInBundle();
     QVERIFY(m_service);
+    // The member window is laid out by the width table, which the facade fills.
+    CWindowSizeManager::GetInstance()->Init();
     Cache().m_strProductID = "7";
     Cache().m_strComputerID = "PC-2";
     Cache().m_strGuestUuid = "guest-2";
@@ -202,7 +205,7 @@ void TestCancelFlow::init()
     Cache().GetReportReasonInfo() = {{2, 3}, "Too slow"};
     m_opened.clear();
     if (!m_window) {
-        m_window = new CUIMemberInfo;
+        m_window = new CUIMemberInfo(nullptr, nullptr);
         m_window->setAttribute(Qt::WA_DeleteOnClose);
     }
     QVERIFY(CWindowHarness::ShowAndWait(m_window));
@@ -292,8 +295,7 @@ void TestCancelFlow::RequestAndTypeCode(const QString &address)
     TypeCode(m_service->Store().LastCode(address));
 }
 
-void TestCancelFlow::ExpectCodeSent(const QString &path, const QString &key,
-                                    const QString &address)
+void TestCancelFlow::ExpectCodeSent(const QString &path, const QString &key, const QString &address)
 {
     const QJsonObject sent = Service().LastBodyOf(path);
     QCOMPARE(sent.value(key).toString(), address);

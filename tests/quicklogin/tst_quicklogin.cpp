@@ -12,6 +12,7 @@
 #include "CQuickLoginDialog.h"
 #include "CUIMemberInfo.h"
 #include "CWidgetSupport.h"
+#include "CWindowSizeManager.h"
 #include "LanguageManager.h"
 
 #include <QApplication>
@@ -98,6 +99,8 @@ void TestQuickLogin::initTestCase()
 {
     m_service = CAccountService::StartInBundle();
     QVERIFY(m_service);
+    // The member window is laid out by the width table, which the facade fills.
+    CWindowSizeManager::GetInstance()->Init();
     Cache().m_strProductID = "7";
     Cache().m_strComputerID = "PC-1";
     Cache().m_strGuestUuid = "guest-1";
@@ -119,8 +122,12 @@ void TestQuickLogin::init()
         connect(&Handler(), &CMemberHandler::SignalLoginResult, &Cache(),
                 &CCacheMemberData::SlotLoginResult, Qt::QueuedConnection),
     };
-    m_host.reset(new CUIMemberInfo);
+    // The member window of a visitor without offers asks for them as it opens.
+    QSignalSpy offers(&Handler(), &CMemberHandler::SignalSkuResult);
+    m_host.reset(new CUIMemberInfo(nullptr, nullptr));
     QVERIFY(CWindowHarness::ShowAndWait(m_host.get()));
+    QVERIFY(offers.count() || offers.wait(kAnswerWaitMs));
+    Service().ClearRequests();
 }
 
 void TestQuickLogin::cleanup()
