@@ -169,16 +169,17 @@ void CMemberManager::SlotMemberInfoResult(int nErrCode)
 void CMemberManager::SlotRefreshSkuResult(int nErrCode)
 {
     CCacheMemberData *cache = Cache();
-    const bool visitor = cache->m_nMemberState == 0 && cache->m_stMemberInfo.token.isEmpty();
+    const int before = cache->m_nMemberState;
     const int lastReported = cache->m_nLastMemberState;
-    bool changed = cache->SlotMemberInfoResult(nErrCode);
-    if (visitor && cache->m_nMemberState != 0) {
-        // 2 and 3 mean a sign-in waiting to be confirmed, and a visitor has none: left there,
-        // the next refresh would sign in with empty credentials.
+    const bool visitor = before == 0 && cache->m_stMemberInfo.token.isEmpty();
+    cache->SlotMemberInfoResult(nErrCode);
+    // 2 and 3 mean a sign-in waiting to be confirmed, and a visitor has none: left there, the
+    // next refresh would sign in with empty credentials.
+    if (visitor)
         cache->m_nMemberState = 0;
-        cache->m_nLastMemberState = lastReported;
-        changed = cache->CheckLastMemberState();
-    }
+    // What the offers result changed is announced, as the cache consumed the change.
+    const bool changed = cache->m_nMemberState != before;
+    cache->m_nLastMemberState = changed ? cache->m_nMemberState : lastReported;
     AnnounceStateChange(changed, "get sku");
     emit SignalRefreshSkuFinished(nErrCode == 200);
     DealErrorCode(nErrCode, true);

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QWindow>
 
@@ -26,6 +28,20 @@ void CPromptWatcher::Clear()
 void CPromptWatcher::PressEscape(QDialog *dialog)
 {
     QTest::keyClick(dialog, Qt::Key_Escape);
+}
+
+bool CPromptWatcher::TypeAndLogIn(QDialog *dialog, const QString &email, const QString &password)
+{
+    auto *emailEdit = Visible<QLineEdit>(dialog, "edit_email");
+    auto *passwordEdit = Visible<QLineEdit>(dialog, "edit_psw");
+    auto *login = Visible<QPushButton>(dialog, "button_Login");
+    if (!emailEdit || !passwordEdit || !login)
+        return false;
+    emailEdit->clear();
+    QTest::keyClicks(emailEdit, email);
+    QTest::keyClicks(passwordEdit, password);
+    QTest::mouseClick(login, Qt::LeftButton);
+    return true;
 }
 
 void CPromptWatcher::Poll()

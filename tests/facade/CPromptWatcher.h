@@ -39,6 +39,18 @@ public:
     // Forgets the dialogs seen and restarts the clock.
     void Clear();
     static void PressEscape(QDialog *dialog);
+    // Types the account into the overseas dialog's sign-in page and clicks Login; false when
+    // the page is not shown.
+    static bool TypeAndLogIn(QDialog *dialog, const QString &email, const QString &password);
+    // The child of that name on the page shown; null when none is visible.
+    template<typename T> static T *Visible(QWidget *root, const QString &name)
+    {
+        for (T *child : root->findChildren<T *>(name)) {
+            if (child->isVisible())
+                return child;
+        }
+        return nullptr;
+    }
 
 private:
     void Poll();

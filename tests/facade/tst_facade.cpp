@@ -57,20 +57,18 @@ const QString kBusy = "Your account has been logged in on another PC. If you do 
 // The follow-up of every sign-in.
 const QStringList kFollowUp = {"/record-time", "/info", "/my-coupon-count", "/unsubscribe-reason"};
 
+// Who calls SetCurrentLanguage again.
+enum ENCaller
+{
+    Visitor,
+    WithToken,
+    WithoutToken
+};
+
 QString Decrypted(const QString &cipher)
 {
     return CPublicFunction::Decrypt(cipher,
                                     QString::fromUtf8(*CMemberKeys::Value(ENMemberKey::CipherKey)));
-}
-
-// The child of that name on the page shown; null when none is visible.
-template<typename T> T *Visible(QWidget *root, const QString &name)
-{
-    for (T *child : root->findChildren<T *>(name)) {
-        if (child->isVisible())
-            return child;
-    }
-    return nullptr;
 }
 
 } // namespace
@@ -85,6 +83,8 @@ private slots:
     void cleanup();
     void cleanupTestCase();
 
+    void laterLanguageCallsRefresh_data();
+    void laterLanguageCallsRefresh();
     void factoryFollowsTheOverseasFlagPerCall();
     void showLoginDialogSignsInByTyping();
     void signUpFirstAnnouncesOnlyTheCreation();
@@ -116,6 +116,8 @@ private slots:
     void guestReportFinishesWhateverTheCode();
     void promptScreenshots_data();
     void promptScreenshots();
+    // Last: the facade dies in it.
+    void syncRefreshEndsWhenTheFacadeDies();
 
 private:
     CLocalAccountService &Service() { return m_service->Service(); }
@@ -125,8 +127,6 @@ private:
     bool SignIn();
     // Signed in, then the token gone from the cache, as after a sign-in that kept none.
     bool UnconfirmedWithoutToken(int state);
-    // Types the account into the overseas dialog's sign-in page and clicks Login.
-    static void TypeAndLogIn(QDialog *dialog);
 
     std::unique_ptr<CAccountService> m_service;
     QWidget *m_host = nullptr;
@@ -161,6 +161,8 @@ void TestFacade::initTestCase()
     m_member->InitData(kProductId, "kxbrand", "Studio", true);
     m_member->SetCurrentLanguage("English");
     QTRY_COMPARE_WITH_TIMEOUT(RequestsTo("/sku-list"), 1, kAnswerWaitMs);
+    // The delayed state signal of a visitor's start-up.
+    QTRY_COMPARE_WITH_TIMEOUT(m_journal->Of("state").size(), 1, 5000);
 }
 
 void TestFacade::init()
@@ -180,7 +182,7 @@ void TestFacade::cleanup()
     emit Handler().SignalStopRequest();
     emit Handler().SignalStopLoginOrRegister();
     QTest::qWait(50);
-    if (m_member->IsLogin()) {
+    if (m_member && m_member->IsLogin()) {
         Handler().LogOut(false);
         QTRY_COMPARE_WITH_TIMEOUT(m_member->GetMemberState(), 0, 5000);
     }
@@ -223,16 +225,33 @@ bool TestFacade::SignIn()
     return followedUp;
 }
 
-void TestFacade::TypeAndLogIn(QDialog *dialog)
+void TestFacade::laterLanguageCallsRefresh_data()
 {
-    auto *email = Visible<QLineEdit>(dialog, "edit_email");
-    auto *password = Visible<QLineEdit>(dialog, "edit_psw");
-    auto *login = Visible<QPushButton>(dialog, "button_Login");
-    QVERIFY(email && password && login);
-    email->clear();
-    QTest::keyClicks(email, kEmail);
-    QTest::keyClicks(password, kPassword);
-    QTest::mouseClick(login, Qt::LeftButton);
+    QTest::addColumn<int>("member");
+    QTest::addColumn<QStringList>("paths");
+    QTest::newRow("visitor") << int(Visitor) << QStringList {"/sku-list"};
+    QTest::newRow("token") << int(WithToken) << QStringList {"/info", "/unsubscribe-reason"};
+    QTest::newRow("no token") << int(WithoutToken) << QStringList {"/login"};
+}
+
+void TestFacade::laterLanguageCallsRefresh()
+{
+    QFETCH(int, member);
+    QFETCH(QStringList, paths);
+    if (member == WithToken)
+        QVERIFY(SignIn());
+    if (member == WithoutToken)
+        QVERIFY(UnconfirmedWithoutToken(3));
+    Service().QueueReply("/login", STScriptedReply::Json(500, "failed"));
+    m_member->SetCurrentLanguage("English");
+    QTest::qWait(800);
+    for (const QString &path : qAsConst(paths))
+        QVERIFY2(RequestsTo(path) >= 1, qPrintable(path));
+    // The start-up steps ran once, with the first call.
+    QCOMPARE(RequestsTo("/check-login"), 0);
+    QCOMPARE(RequestsTo("/sku-list"), member == Visitor ? 1 : 0);
+    QCOMPARE(RequestsTo("/login"), member == WithoutToken ? 1 : 0);
+    QVERIFY(m_journal->Of("state").isEmpty());
 }
 
 void TestFacade::factoryFollowsTheOverseasFlagPerCall()
@@ -262,9 +281,9 @@ void TestFacade::showLoginDialogSignsInByTyping()
         m_member->ShowLoginDialog(m_host, true);
         secondReturnedAtOnce = clock.elapsed() < 500;
         QCOMPARE(dialog->parentWidget(), m_host);
-        QVERIFY(!dialog->findChild<QPushButton *>("button_close")
-                || !dialog->findChild<QPushButton *>("button_close")->isVisible());
-        TypeAndLogIn(dialog);
+        auto *close = dialog->findChild<QPushButton *>("btn_close");
+        QVERIFY(close && !close->isVisible());
+        QVERIFY(CPromptWatcher::TypeAndLogIn(dialog, kEmail, kPassword));
     });
     m_member->ShowLoginDialog(m_host, true);
     // The call returns when the dialog has closed on the signed-in answer.
@@ -298,9 +317,9 @@ void TestFacade::signUpFirstAnnouncesOnlyTheCreation()
 {
     m_watcher->SetAction([](QDialog *dialog) {
         // The sign-up page is the one shown.
-        auto *visibleEmail = Visible<QLineEdit>(dialog, "edit_email");
-        auto *visiblePassword = Visible<QLineEdit>(dialog, "edit_psw");
-        auto *create = Visible<QPushButton>(dialog, "button_Create");
+        auto *visibleEmail = CPromptWatcher::Visible<QLineEdit>(dialog, "edit_email");
+        auto *visiblePassword = CPromptWatcher::Visible<QLineEdit>(dialog, "edit_psw");
+        auto *create = CPromptWatcher::Visible<QPushButton>(dialog, "button_Create");
         QVERIFY(visibleEmail && visiblePassword && create && create->isVisible());
         QTest::keyClicks(visibleEmail, "new-facade@kxmember.test");
         QTest::keyClicks(visiblePassword, kPassword);
@@ -495,6 +514,8 @@ bool TestFacade::UnconfirmedWithoutToken(int state)
 void TestFacade::refreshAsyncAndSync()
 {
     QVERIFY(SignIn());
+    const QString uninstall = QCoreApplication::applicationDirPath() + "/uninstall_data.json";
+    QFile::remove(uninstall);
     m_member->RefreshMemberInfoAsync();
     QTRY_COMPARE_WITH_TIMEOUT(m_journal->Of("refresh").size(), 1, kAnswerWaitMs);
     QCOMPARE(m_journal->Of("refresh").at(0).arguments.at(0).toBool(), true);
@@ -502,6 +523,19 @@ void TestFacade::refreshAsyncAndSync()
     QCOMPARE(RequestsTo("/permissions"), 1);
     // Confirmed again: no state signal.
     QVERIFY(!m_journal->Names().contains("state"));
+    QFile record(uninstall);
+    QVERIFY(record.open(QIODevice::ReadOnly));
+    const QJsonObject written = QJsonDocument::fromJson(record.readAll()).object();
+    record.close();
+    QCOMPARE(written.value("email").toString(), kEmail);
+    QCOMPARE(written.value("pid").toString(), kProductId);
+    QCOMPARE(written.value("member_request").toString(), Handler().GetRecordTimeUrl());
+
+    // The offers list writes no uninstall record.
+    QFile::remove(uninstall);
+    Handler().RefreshLicenseInfo();
+    QTRY_COMPARE_WITH_TIMEOUT(m_journal->Of("sku").size(), 1, kAnswerWaitMs);
+    QVERIFY(!QFile::exists(uninstall));
 
     m_journal->Clear();
     QVERIFY(m_member->RefreshMemberInfoSync());
@@ -825,6 +859,25 @@ void TestFacade::promptScreenshots()
     QCOMPARE(m_watcher->Prompts().at(0).className,
              QString(overseas ? "CUILoginAndReg" : "CInternalLoginAndReg"));
     QCOMPARE(m_journal->Of("error").size(), 1);
+}
+
+void TestFacade::syncRefreshEndsWhenTheFacadeDies()
+{
+    QVERIFY(UnconfirmedWithoutToken(2));
+    // The sign-in is never answered; the host's window goes, and the facade with it.
+    Service().QueueReply("/login", STScriptedReply::Withheld());
+    QTimer::singleShot(500, this, [this] {
+        delete m_host;
+        m_host = nullptr;
+    });
+    const QPointer<CMemberManager> member = m_member;
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(!m_member->RefreshMemberInfoSync());
+    QVERIFY(member.isNull());
+    m_member = nullptr;
+    QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(CMemberManager::GetInstance()->property("initialized").toBool(), false);
 }
 
 KX_WINDOW_TEST_MAIN(TestFacade)
