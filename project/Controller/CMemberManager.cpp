@@ -113,6 +113,18 @@ void CMemberManager::InitConnect()
             &CMemberManager::OnCheckThirdPartyAuthResult);
     connect(handler, &CMemberHandler::SignalCheckLoginResult, this,
             &CMemberManager::OnCheckLoginResult, Qt::QueuedConnection);
+
+    qRegisterMetaType<ENActivityRelatedErrorType>("ENActivityRelatedErrorType");
+    connect(handler, &CMemberHandler::SignalCreateInvicodeResult, this,
+            &CMemberManager::SlotCreateInvicodeResult, Qt::QueuedConnection);
+    connect(handler, &CMemberHandler::SignalReceiveAwardResult, this,
+            &CMemberManager::ForwardReceiveAwardResult, Qt::QueuedConnection);
+    connect(handler, &CMemberHandler::SignalReportMissionResult, this,
+            &CMemberManager::ForwardReportMissionResult, Qt::QueuedConnection);
+    connect(handler, &CMemberHandler::SignalGetActivityInfoResult, this,
+            &CMemberManager::ForwardGetActivityResult, Qt::QueuedConnection);
+    connect(handler, &CMemberHandler::SignalGetActivityInfoForCurMemberResult, this,
+            &CMemberManager::ForwardGetActivityForCurMemberResult, Qt::QueuedConnection);
 }
 
 void CMemberManager::InitData(const QString &strProductId, const QString &strBrand,

@@ -5,10 +5,12 @@
 //
 // A host compiles this header alone: it includes only Qt's public headers and Qt-only records.
 
+#include "ENActivityRelatedErrorType.h"
 #include "STCacheMemberInfo.h"
 #include "STMemberInfo.h"
 #include "kxmember_export.h"
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -72,6 +74,22 @@ public:
     // unless skipped.
     void DealErrorCode(const int &nErrCode, const bool &bSkip);
 
+    // Activities and invite codes. Each call returns at once: ActivityOk when its request went
+    // out, else why it was not sent; the answer follows as the call's signal. bSign sends the
+    // member's token and signs the request.
+    ENActivityRelatedErrorType CreateInvicode(const QString &strActivity, const QString &strUrl,
+                                              const bool &bSign);
+    ENActivityRelatedErrorType GetActivityInfo(const QString &strActivity);
+    ENActivityRelatedErrorType GetActivityInfoForCurMember(const QString &strInvicode);
+    ENActivityRelatedErrorType ReceiveAward(const QString &strInvicode);
+    ENActivityRelatedErrorType ReportMission(const QString &strInvicode);
+    // A one-shot code for the next sign-in or sign-up, or for the next purchase page; it
+    // replaces the mission's previous code.
+    void SetInvicodeForMission(const QString &strInvicode, const ENMissionType &eMission);
+    // The type the host hears for an answer's code.
+    ENActivityRelatedErrorType
+    DealActivityErrorCode(const CommonResponseData &stResponseData) const;
+
 signals:
     void SignalMemberStateChanged();
     void SignalRefreshFinished(bool bSuccess);
@@ -81,6 +99,17 @@ signals:
     void SignalCancelSubscribe(bool bSuccess);
     void SignalGetCouponCount(int nCount, QString strUrl);
     void SignalRefreshSkuFinished(bool bSuccess);
+
+    // Activities: the type of the answer, then the activity name or the invite code that the
+    // call was made with, so that calls running side by side are told apart.
+    void SignalCreateInvicodeResult(ENActivityRelatedErrorType eType, QString strActivity,
+                                    QString strInvicode, QString strUrlWithInvicode);
+    void SignalGetActivityResult(ENActivityRelatedErrorType eType, QString strActivity,
+                                 QByteArray jsonData);
+    void SignalGetActivityForCurMemberResult(ENActivityRelatedErrorType eType, QString strInvicode,
+                                             QByteArray jsonData);
+    void SignalReceiveAwardResult(ENActivityRelatedErrorType eType, QString strInvicode);
+    void SignalReportMissionResult(ENActivityRelatedErrorType eType, QString strInvicode);
 
 public slots:
     void SlotLoginResult(int nErrCode, QString strToken, bool bSilence);
@@ -92,6 +121,9 @@ public slots:
     void SlotGetCouponCount(int nErrCode, int nCount);
     void SlotRefreshSkuResult(int nErrCode);
     void SlotRecordGuestInfoResult(int nErrCode, const QString &strGuestId);
+
+    void SlotCreateInvicodeResult(const CommonResponseData &stResponseData,
+                                  const QString &strInvicode, const QString &strUrlWithInvicode);
 
 private:
     explicit CMemberManager(QObject *parent = nullptr);
@@ -116,6 +148,14 @@ private:
                                      const QStringList &names);
     void OnCheckLoginResult(const CommonResponseData &stResponseData);
     void OnRefreshTick();
+
+    // The handler's activity results, handed on as the facade's signals.
+    void ForwardGetActivityResult(const CommonResponseData &stResponseData,
+                                  const QByteArray &jsonData);
+    void ForwardGetActivityForCurMemberResult(const CommonResponseData &stResponseData,
+                                              const QByteArray &jsonData);
+    void ForwardReceiveAwardResult(const CommonResponseData &stResponseData);
+    void ForwardReportMissionResult(const CommonResponseData &stResponseData);
 
     static CMemberManager *m_pInstance;
 
