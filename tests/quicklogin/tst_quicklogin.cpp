@@ -5,14 +5,18 @@
 #include "CAccountService.h"
 #include "CCacheMemberData.h"
 #include "CGifButton.h"
+#include "CInternalLoginAndReg.h"
 #include "CMemberHandler.h"
+#include "CMemberManager.h"
 #include "CParseMemberInfo.h"
 #include "CPathConfig.h"
 #include "CPublicFunction.h"
 #include "CQuickLoginDialog.h"
+#include "CUILoginAndReg.h"
 #include "CUIMemberInfo.h"
 #include "CWidgetSupport.h"
 #include "CWindowSizeManager.h"
+#include "CreateLoginAndReg.h"
 #include "LanguageManager.h"
 
 #include <QApplication>
@@ -68,6 +72,7 @@ private slots:
     void loginHereClosesBeforeItAsksForTheSignInDialog();
     void maskDimsTheParentOnly_data();
     void maskDimsTheParentOnly();
+    void factoryBuildsTheVariantOfEachCall();
 
 private:
     CLocalAccountService &Service() { return m_service->Service(); }
@@ -87,7 +92,6 @@ private:
     STSampleAccount m_account;
     std::unique_ptr<CUIMemberInfo> m_host;
     QPointer<CQuickLoginDialog> m_dialog;
-    QList<QMetaObject::Connection> m_facadeConnections;
 };
 
 void TestQuickLogin::initTestCase_data()
@@ -108,7 +112,9 @@ void TestQuickLogin::initTestCase()
     m_account = m_service->Store().AddAccount(
         CAccountSamples::Member(kEmail, CPublicFunction::encryptMd5("secret-1")));
     qApp->setStyleSheet(kStyleSheet);
-    Handler();
+    // Made first, as in a host: its queued handling of a sign-in fills the member cache before
+    // the dialog's. Its own prompts would block the cases.
+    CMemberManager::GetInstance()->EnableUI(false);
 }
 
 void TestQuickLogin::init()
@@ -125,6 +131,7 @@ void TestQuickLogin::init()
     // The member window of a visitor without offers asks for them as it opens.
     QSignalSpy offers(&Handler(), &CMemberHandler::SignalSkuResult);
     m_host.reset(new CUIMemberInfo(nullptr, nullptr));
+    m_host.reset(new CUIMemberInfo);
     QVERIFY(CWindowHarness::ShowAndWait(m_host.get()));
     QVERIFY(offers.count() || offers.wait(kAnswerWaitMs));
     Service().ClearRequests();
@@ -136,8 +143,6 @@ void TestQuickLogin::cleanup()
         m_dialog->close();
     QTRY_VERIFY(!m_dialog);
     m_host.reset();
-    for (const QMetaObject::Connection &connection : qAsConst(m_facadeConnections))
-        disconnect(connection);
     emit Handler().SignalStopRequest();
     emit Handler().SignalStopLoginOrRegister();
     QTest::qWait(50);
@@ -355,6 +360,35 @@ void TestQuickLogin::maskDimsTheParentOnly()
         Click("button_cancel");
     QTRY_VERIFY(!m_dialog);
     QCOMPARE(masks(), 0);
+}
+
+void TestQuickLogin::factoryBuildsTheVariantOfEachCall()
+{
+    const QString message = "Login has expired. Please login again.";
+    CCacheMemberData::s_isOverseas = true;
+    const QPointer<CBaseLoginAndReg> overseas = CreateLoginAndReg(message, m_host.get(), true);
+    CCacheMemberData::s_isOverseas = false;
+    const QPointer<CBaseLoginAndReg> domestic = CreateLoginAndReg(QString(), m_host.get(), true);
+    const QPointer<CBaseLoginAndReg> second = CreateLoginAndReg(QString(), nullptr, false);
+    CCacheMemberData::s_isOverseas = true;
+
+    QVERIFY(qobject_cast<CUILoginAndReg *>(overseas));
+    QVERIFY(qobject_cast<CInternalLoginAndReg *>(domestic));
+    QVERIFY(qobject_cast<CInternalLoginAndReg *>(second));
+    QCOMPARE(overseas->parentWidget(), m_host.get());
+    QVERIFY(!second->parentWidget());
+    // The factory opens nothing; the caller does.
+    QVERIFY(!overseas->isVisible() && !domestic->isVisible() && !second->isVisible());
+    QVERIFY(CWindowHarness::ShowAndWait(overseas));
+    QCOMPARE(overseas->findChild<QLabel *>("label_message")->text(), message);
+
+    // Independent: each deletes itself on its own close.
+    domestic->close();
+    QTRY_VERIFY(!domestic);
+    QVERIFY(overseas && second);
+    overseas->close();
+    second->close();
+    QTRY_VERIFY(!overseas && !second);
 }
 
 KX_WINDOW_TEST_MAIN(TestQuickLogin)
