@@ -3,6 +3,7 @@
 #include "CCustomMenuEx.h"
 #include "CMemberManager.h"
 #include "CWidgetSupport.h"
+#include "KXMemberLogging.h"
 #include "LanguageManager.h"
 
 #include <QBoxLayout>
@@ -452,8 +453,12 @@ void openBuyUrl(int permissionId, int detailId, const QString &url)
     if (detailId > 0)
         object.insert("permissions_detail_id", QString::number(detailId));
     // The member window's host made the facade; without one there is no purchase to open.
-    if (CMemberManager *manager = CMemberManager::ExistingInstance())
-        manager->OpenLicenseUrl(url, JsonToString(object));
+    CMemberManager *manager = CMemberManager::Existing();
+    if (!manager) {
+        qCDebug(kxmember) << "no facade: purchase page of benefit" << permissionId << "not opened";
+        return;
+    }
+    manager->OpenLicenseUrl(url, JsonToString(object));
 }
 
 void SetBtnState(const QMap<int, QPushButton *> &buttons, int key)

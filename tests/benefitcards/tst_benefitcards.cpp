@@ -12,11 +12,9 @@
 #include "CPublicFunction.h"
 #include "CUIPermissionItem.h"
 #include "CUrlOpener.h"
-#include "CWindowSizeManager.h"
 #include "LanguageManager.h"
 
 #include <QApplication>
-#include <QButtonGroup>
 #include <QDate>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -66,8 +64,8 @@ const char *const kHostStyle
       "QPushButton#button_buy_icon { background: #3ebafa; border-radius: 16px; }"
       "QPushButton:disabled { border-color: #c0c7cf; color: #c0c7cf; }"
       "QPushButton#button_buy_icon:disabled { background: #c0c7cf; }"
-      "CCustomMenuEx { qproperty-menuBackgroundColor: #ffffff; }"
-      "CCustomMenuEx::item { padding: 6px 16px; color: #202020; }"
+      "CCustomMenuEx { background: transparent; border: none; padding: 10px 5px; }"
+      "CCustomMenuEx::item { padding: 8px 20px; color: #202020; background: transparent; }"
       "CCustomMenuEx::item:selected { background: #d8effd; }";
 
 // The member window as a card sees it: its parent, laid out from the language's direction.
@@ -127,26 +125,43 @@ QString DaysFromToday(int days)
     return QDate::currentDate().addDays(days).toString("yyyy-MM-dd");
 }
 
+// A benefit with two items, a child and two offers (one with one price, one with three).
+STPermissionInfo FullCard()
+{
+    STPermissionInfo info = CMemberSamples::BenefitWithChildren(12, "Studio Pro");
+    info.expires = DaysFromToday(2);
+    info.subscribe_state = 0;
+    info.button_type = 4;
+    info.permission_item[1].avalible_num = 40;
+    info.permission_item[1].avalibleAndTotal_text = "40/100";
+    STPermissionInfo &child = info.permission_add[0];
+    child.id = 34;
+    child.button_type = 4;
+    STLicenseInfo choices = CMemberSamples::Offer(15, "Studio Pro bundle");
+    choices.item = {CMemberSamples::PriceOption("month"), CMemberSamples::PriceOption("quarter"),
+                    CMemberSamples::PriceOption("year")};
+    info.license_add.append(choices);
+    return info;
+}
+
 // Runs once the card's price menu is open (inside its modal run), then lets the test go on.
 // Closes a menu that the action left open, so a failing test cannot hang in the menu.
 void WhenMenuOpens(QObject *context, const std::function<void(CCustomMenuEx *)> &action)
 {
     auto *poll = new QTimer(context);
-    auto *deadline = new QElapsedTimer;
-    deadline->start();
-    QObject::connect(poll, &QTimer::timeout, context, [poll, deadline, action]() {
-        auto *menu = qobject_cast<CCustomMenuEx *>(QApplication::activePopupWidget());
-        if (menu && QTest::qWaitForWindowExposed(menu)) {
-            poll->stop();
-            action(menu);
-            if (QApplication::activePopupWidget() == menu)
-                menu->close();
-        } else if (deadline->elapsed() > 5000) {
-            poll->stop();
-        } else {
+    QElapsedTimer waited;
+    waited.start();
+    QObject::connect(poll, &QTimer::timeout, context, [poll, waited, action]() {
+        const QPointer<CCustomMenuEx> menu
+            = qobject_cast<CCustomMenuEx *>(QApplication::activePopupWidget());
+        if (!menu && waited.elapsed() < 5000)
             return;
-        }
-        delete deadline;
+        poll->stop();
+        if (!menu || !QTest::qWaitForWindowExposed(menu))
+            return;
+        action(menu);
+        if (menu && menu->isVisible())
+            menu->close();
     });
     poll->start(20);
 }
@@ -235,7 +250,6 @@ private slots:
     void cardsLookRight();
 
 private:
-    STPermissionInfo FullCard() const;
     // Clicks through to the purchase as the person at the keyboard does.
     static void Buy(CardWindow &fixture, ENBuyAction action);
 
@@ -271,25 +285,6 @@ void TestBenefitCards::cleanupTestCase()
 void TestBenefitCards::cleanup()
 {
     CUrlOpener::SetBrowser(CUrlOpener::Browser());
-}
-
-// A benefit with two items, a child and two offers (one with one price, one with three).
-STPermissionInfo TestBenefitCards::FullCard() const
-{
-    STPermissionInfo info = CMemberSamples::BenefitWithChildren(12, "Studio Pro");
-    info.expires = DaysFromToday(2);
-    info.subscribe_state = 0;
-    info.button_type = 4;
-    info.permission_item[1].avalible_num = 40;
-    info.permission_item[1].avalibleAndTotal_text = "40/100";
-    STPermissionInfo &child = info.permission_add[0];
-    child.id = 34;
-    child.button_type = 4;
-    STLicenseInfo choices = CMemberSamples::Offer(15, "Studio Pro bundle");
-    choices.item = {CMemberSamples::PriceOption("month"), CMemberSamples::PriceOption("quarter"),
-                    CMemberSamples::PriceOption("year")};
-    info.license_add.append(choices);
-    return info;
 }
 
 void TestBenefitCards::expiresLineShowsTheState_data()
