@@ -224,7 +224,9 @@ void CUILicenseItemV2::ShowAddDes(bool show)
             m_pTipBubble->SetWordWarp(true);
             m_pTipBubble->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
             m_pTipBubble->setAttribute(Qt::WA_TranslucentBackground);
-            m_pTipBubble->findChild<QLabel *>("label_text")->setTextFormat(Qt::PlainText);
+            // The description comes from the service: never read as rich text.
+            if (auto *text = m_pTipBubble->findChild<QLabel *>("label_text"))
+                text->setTextFormat(Qt::PlainText);
             m_pTipBubble->SetText(m_stLicenseInfo.add_des);
         }
         m_pTipBubble->move(QCursor::pos() + kBubbleShift);

@@ -234,13 +234,15 @@ void TestOffersPage::wheelOverStripIsIgnored()
     QScrollBar *bar = strip->GetScrollBar();
     QWidget *viewport = Find<QScrollArea>(strip, "ScrollArea")->viewport();
 
-    const QPoint local = viewport->mapTo(&fixture.window, viewport->rect().center());
-    const QPoint global = fixture.window.mapToGlobal(local);
-    for (const QPoint &angle : {QPoint(0, -120), QPoint(-120, 0), QPoint(0, 120)}) {
-        // As the window system hands it to the window, which finds the widget under it.
-        QWheelEvent wheel(local, global, QPoint(), angle, Qt::NoButton, Qt::NoModifier,
-                          Qt::NoScrollPhase, false);
-        QCoreApplication::sendEvent(fixture.window.windowHandle(), &wheel);
+    // QtTest 5 has no wheel input, and a sent event is never spontaneous, so the application
+    // would not pass it from the card under the pointer up to the viewport: it goes to the
+    // viewport, where a turn from the window system ends up.
+    const QPoint centre = viewport->rect().center();
+    for (const QPoint &angle :
+         {QPoint(-120, 0), QPoint(120, 0), QPoint(-120, 40), QPoint(0, -120)}) {
+        QWheelEvent wheel(centre, viewport->mapToGlobal(centre), QPoint(), angle, Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(viewport, &wheel);
         QCOMPARE(bar->value(), 0);
     }
 
