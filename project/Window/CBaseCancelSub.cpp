@@ -4,6 +4,7 @@
 #include "CCancelSubDiscountSuccTip.h"
 #include "CCancelSubFailedTip.h"
 #include "CCancelSubSuccTip.h"
+#include "CErrorCommon.h"
 #include "CGifButton.h"
 #include "CLoadingWidget.h"
 #include "CMemberHandler.h"
@@ -34,8 +35,7 @@ const char *const kMemberWindowClass = "CUIMemberInfo";
 
 bool FilterError(const CommonResponseData &result, QWidget *dialog)
 {
-    Q_UNUSED(dialog)
-    return result.code == 200 && kMemberWindowClass;
+    return CErrorCommon::Instance()->ErrorFilter(result, dialog, kMemberWindowClass);
 }
 
 void ClearChosenReasons()

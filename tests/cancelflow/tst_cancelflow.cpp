@@ -10,9 +10,11 @@
 #include "CGifButton.h"
 #include "CInternalCancelSub.h"
 #include "CMemberHandler.h"
+#include "CMemberManager.h"
 #include "CParseMemberInfo.h"
 #include "CPublicFunction.h"
 #include "CSingleItem.h"
+#include "CTipBubbleWindow.h"
 #include "CUICancelSub.h"
 #include "CUIChangeEmail.h"
 #include "CUIMemberInfo.h"
@@ -123,11 +125,14 @@ private slots:
     void longCouponNameIsElided();
     void operateAgainOpensAFreshDialog_data();
     void operateAgainOpensAFreshDialog();
+    void expiredSignInClosesTheMemberWindow();
 
 private:
     CLocalAccountService &Service() { return m_service->Service(); }
     // Closes every dialog and tip on the window; false while one refuses.
     bool CloseAll();
+    // The text of the toast over the window; empty when none is up.
+    QString ToastText() const;
     CUICancelSub *OpenOverseas(const QString &email);
     CInternalCancelSub *OpenDomestic(int mask = 3);
     bool Show(CBaseCancelSub *dialog);
@@ -216,11 +221,20 @@ void TestCancelFlow::cleanup()
     // A code dialog whose cancellation runs closes on its answer, not before.
     QTRY_VERIFY_WITH_TIMEOUT(CloseAll(), kAnswerWaitMs);
     QTRY_VERIFY(!m_dialog);
+    // One toast at a time: the next test's may not wait for this one to fade.
+    if (m_window)
+        qDeleteAll(m_window->findChildren<member_control::CTipBubbleWindow *>());
     emit Handler().SignalStopRequest();
     QTest::qWait(50);
     Service().ClearReplies();
     Service().ClearRequests();
     m_service->Store().SetCatalog(CAccountSamples::Catalog());
+}
+
+QString TestCancelFlow::ToastText() const
+{
+    const auto *toast = m_window->findChild<member_control::CTipBubbleWindow *>();
+    return toast ? toast->findChild<QLabel *>()->text() : QString();
 }
 
 bool TestCancelFlow::CloseAll()
@@ -371,23 +385,29 @@ void TestCancelFlow::cancelAnswers_data()
 {
     QTest::addColumn<STScriptedReply>("reply");
     QTest::addColumn<QString>("outcome");
+    QTest::addColumn<QString>("toast");
 
     const QJsonObject coupon {{"name", "Stay"}, {"coupon_text", "20% off"}, {"link_params", ""}};
     const QJsonObject nameOnly {{"name", "Stay"}, {"coupon_text", ""}, {"link_params", ""}};
-    QTest::newRow("200 with coupon text") << STScriptedReply::Json(200, "ok", coupon) << "offer";
+    QTest::newRow("200 with coupon text")
+        << STScriptedReply::Json(200, "ok", coupon) << "offer" << QString();
     QTest::newRow("200 without coupon text")
-        << STScriptedReply::Json(200, "ok", nameOnly) << "success";
-    QTest::newRow("421 wrong code") << STScriptedReply::Json(421, "wrong") << "stays";
-    QTest::newRow("400 toast") << STScriptedReply::Json(400, "failure") << "toast";
-    QTest::newRow("441 toast") << STScriptedReply::Json(441, "not automatic") << "toast";
-    QTest::newRow("500") << STScriptedReply::Json(500, "server") << "failed";
-    QTest::newRow("other code") << STScriptedReply::Json(460, "other") << "failed";
+        << STScriptedReply::Json(200, "ok", nameOnly) << "success" << QString();
+    QTest::newRow("421 wrong code") << STScriptedReply::Json(421, "wrong") << "stays" << QString();
+    QTest::newRow("400 toast") << STScriptedReply::Json(400, "failure") << "toast"
+                               << "The operation failure.";
+    QTest::newRow("441 toast")
+        << STScriptedReply::Json(441, "not automatic") << "toast"
+        << "The current status is not automatic subscription, do not need to unsubscribe.";
+    QTest::newRow("500") << STScriptedReply::Json(500, "server") << "failed" << QString();
+    QTest::newRow("other code") << STScriptedReply::Json(460, "other") << "failed" << QString();
 }
 
 void TestCancelFlow::cancelAnswers()
 {
     QFETCH(STScriptedReply, reply);
     QFETCH(QString, outcome);
+    QFETCH(QString, toast);
     Service().SetReply("/unsubscribe", reply);
     QVERIFY(OpenOverseas(kEmail));
     TypeCode("123456");
@@ -406,6 +426,7 @@ void TestCancelFlow::cancelAnswers()
     QCOMPARE(Opened<CCancelSubDiscountSuccTip>() != nullptr, outcome == "offer");
     QCOMPARE(Opened<CCancelSubSuccTip>() != nullptr, outcome == "success");
     QCOMPARE(Opened<CCancelSubFailedTip>() != nullptr, outcome == "failed");
+    QCOMPARE(ToastText(), Tr(toast));
     if (outcome == "success") {
         auto *tip = Opened<CCancelSubSuccTip>();
         QCOMPARE(tip->width(), 430);
@@ -486,11 +507,13 @@ void TestCancelFlow::sendFailureStopsTheCountdown_data()
     QTest::addColumn<QString>("receiver");
     QTest::addColumn<STScriptedReply>("reply");
     QTest::addColumn<bool>("errorLine");
+    QTest::addColumn<QString>("toast");
 
     // 412: the service's own refusal of an address that is none.
-    QTest::newRow("412") << "not-an-address" << STScriptedReply() << true;
-    QTest::newRow("500") << kEmail << STScriptedReply::Json(500, "server") << true;
-    QTest::newRow("407 toast") << kEmail << STScriptedReply::Json(407, "too many") << false;
+    QTest::newRow("412") << "not-an-address" << STScriptedReply() << true << QString();
+    QTest::newRow("500") << kEmail << STScriptedReply::Json(500, "server") << true << QString();
+    QTest::newRow("407 toast") << kEmail << STScriptedReply::Json(407, "too many") << false
+                               << "Too many requests. Please try again in an hour.";
 }
 
 void TestCancelFlow::sendFailureStopsTheCountdown()
@@ -498,6 +521,7 @@ void TestCancelFlow::sendFailureStopsTheCountdown()
     QFETCH(QString, receiver);
     QFETCH(STScriptedReply, reply);
     QFETCH(bool, errorLine);
+    QFETCH(QString, toast);
     if (!reply.body.isEmpty())
         Service().SetReply("/send-code", reply);
     QVERIFY(OpenOverseas(receiver));
@@ -506,6 +530,7 @@ void TestCancelFlow::sendFailureStopsTheCountdown()
     QTRY_VERIFY_WITH_TIMEOUT(SendButton()->isEnabled(), kAnswerWaitMs);
     QCOMPARE(SendButton()->text(), Tr("Get"));
     QCOMPARE(Tip(), errorLine ? Tr("Failed to send, please try again.") : QString());
+    QCOMPARE(ToastText(), Tr(toast));
     if (errorLine)
         Grab(m_dialog, "send failed");
 }
@@ -541,7 +566,7 @@ void TestCancelFlow::emptyReceiverSendsNothing()
 void TestCancelFlow::secondCancellationWaitsForTheFirst()
 {
     const QJsonObject plain {{"name", ""}, {"coupon_text", ""}, {"link_params", ""}};
-    Service().SetReply("/unsubscribe", STScriptedReply::Json(200, "ok", plain).Delayed(1500));
+    Service().SetReply("/unsubscribe", STScriptedReply::Json(200, "ok", plain).Delayed(2500));
     QVERIFY(OpenOverseas(kEmail));
     TypeCode("123456");
     Click(CancelNowButton());
@@ -549,7 +574,9 @@ void TestCancelFlow::secondCancellationWaitsForTheFirst()
     QTest::qWait(100);
     Grab(m_dialog, "code dialog overlay");
 
-    // The overlay covers the button; a second press by the keyboard changes nothing either.
+    // The overlay covers the button; a second press by the keyboard, a second later (a body
+    // with another time stamp, which the transport sends again), changes nothing either.
+    QTest::qWait(1100);
     CancelNowButton()->setFocus();
     QTest::keyClick(CancelNowButton(), Qt::Key_Space);
     QTest::keyClick(m_dialog, Qt::Key_Escape);
@@ -732,6 +759,25 @@ void TestCancelFlow::operateAgainOpensAFreshDialog()
     QCOMPARE(qobject_cast<CUICancelSub *>(m_dialog) != nullptr, overseas);
     QCOMPARE(Find<QLineEdit>("edit_cancel_sub_receiver")->text(), receiver);
     QCOMPARE(Find<QLineEdit>("edit_email")->text(), QString());
+}
+
+void TestCancelFlow::expiredSignInClosesTheMemberWindow()
+{
+    // The facade opens no sign-in dialog of its own here: it would wait for the person.
+    CMemberManager::GetInstance()->EnableUI(false);
+    Service().SetReply("/unsubscribe", STScriptedReply::Json(401, "expired"));
+    QVERIFY(OpenOverseas(kEmail));
+    TypeCode("123456");
+    Click(CancelNowButton());
+    QTRY_VERIFY_WITH_TIMEOUT(!m_dialog, kAnswerWaitMs);
+    QElapsedTimer sinceAnswer;
+    sinceAnswer.start();
+    const QPointer<CUIMemberInfo> window = m_window;
+    QTRY_VERIFY(Cache().m_stMemberInfo.token.isEmpty());
+    QVERIFY(!Opened<CCancelSubFailedTip>());
+    QVERIFY(window);
+    QTRY_VERIFY_WITH_TIMEOUT(!window, 5000);
+    QVERIFY(sinceAnswer.elapsed() >= 1400);
 }
 
 KX_WINDOW_TEST_MAIN(TestCancelFlow)
