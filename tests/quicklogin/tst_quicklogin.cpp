@@ -15,7 +15,6 @@
 #include "CUILoginAndReg.h"
 #include "CUIMemberInfo.h"
 #include "CWidgetSupport.h"
-#include "CWindowSizeManager.h"
 #include "CreateLoginAndReg.h"
 #include "LanguageManager.h"
 
@@ -103,8 +102,6 @@ void TestQuickLogin::initTestCase()
 {
     m_service = CAccountService::StartInBundle();
     QVERIFY(m_service);
-    // The member window is laid out by the width table, which the facade fills.
-    CWindowSizeManager::GetInstance()->Init();
     Cache().m_strProductID = "7";
     Cache().m_strComputerID = "PC-1";
     Cache().m_strGuestUuid = "guest-1";
@@ -124,14 +121,9 @@ void TestQuickLogin::init()
     Cache().m_stMemberInfo = STMemberInfo();
     Cache().m_nMemberState = 0;
     QFile::remove(CPathConfig::GetLastLoginEmailInfo());
-    m_facadeConnections = {
-        connect(&Handler(), &CMemberHandler::SignalLoginResult, &Cache(),
-                &CCacheMemberData::SlotLoginResult, Qt::QueuedConnection),
-    };
     // The member window of a visitor without offers asks for them as it opens.
     QSignalSpy offers(&Handler(), &CMemberHandler::SignalSkuResult);
     m_host.reset(new CUIMemberInfo(nullptr, nullptr));
-    m_host.reset(new CUIMemberInfo);
     QVERIFY(CWindowHarness::ShowAndWait(m_host.get()));
     QVERIFY(offers.count() || offers.wait(kAnswerWaitMs));
     Service().ClearRequests();
