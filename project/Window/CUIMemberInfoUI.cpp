@@ -60,7 +60,7 @@ void CUIMemberInfoUI::setupUi(QWidget *window)
 
     stackedWidget = new QStackedWidget(contentWidget);
     stackedWidget->setContentsMargins(0, 0, 0, 0);
-    stackedWidget->addWidget(BuildBenefitsPage());
+    stackedWidget->addWidget(BuildBenefitsPage(window));
     if (!licensePage) {
         auto *own = new CLisenceWidget(stackedWidget);
         own->setObjectName("widget_license_page");
@@ -111,7 +111,7 @@ void CUIMemberInfoUI::BuildTabRow(QWidget *parent)
     column->addWidget(label_line);
 }
 
-QWidget *CUIMemberInfoUI::BuildBenefitsPage()
+QWidget *CUIMemberInfoUI::BuildBenefitsPage(QWidget *window)
 {
     auto *page = new QWidget(stackedWidget);
     scrollArea = new QScrollArea(page);
@@ -123,6 +123,7 @@ QWidget *CUIMemberInfoUI::BuildBenefitsPage()
     scrollAreaWidgetContents = new QWidget(scrollArea);
     scrollAreaWidgetContents->setObjectName("scrollAreaWidgetContents");
     scrollArea->setWidget(scrollAreaWidgetContents);
+    scrollAreaWidgetContents->installEventFilter(window);
 
     label_vipBg = new QLabel(scrollAreaWidgetContents);
     label_vipBg->setObjectName("label_vipBg");

@@ -49,7 +49,8 @@ public:
 
 private:
     void BuildTabRow(QWidget *parent);
-    QWidget *BuildBenefitsPage();
+    // The window filters the contents' resizes for its background picture.
+    QWidget *BuildBenefitsPage(QWidget *window);
     void BuildExpiredList();
     void LayOut(QWidget *window);
 };

@@ -3,7 +3,9 @@
 
 #include "CAccountSamples.h"
 #include "CAccountService.h"
+#include "CBaseLoginAndReg.h"
 #include "CCacheMemberData.h"
+#include "CCancelSubConfirm.h"
 #include "CHostResolver.h"
 #include "CLisenceWidget.h"
 #include "CMemberHandler.h"
@@ -17,11 +19,13 @@
 #include "CUIMessageBox.h"
 #include "CUIPermissionItem.h"
 #include "CUrlOpener.h"
+#include "CWidgetSupport.h"
 #include "LanguageManager.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -120,6 +124,10 @@ private slots:
     void arrowsOnlyForFiveOffersUnderTheCursor();
     void hostPageNeverGetsArrows();
     void visitorPurchaseOffersOneQuickSignIn();
+    void backgroundOnlyWhenTheBenefitsFit();
+    void cancelEntry_data();
+    void cancelEntry();
+    void hubSignInPrefillsTheAccount();
     void signOut_data();
     void signOut();
 
@@ -621,6 +629,83 @@ void TestMemberWindow::visitorPurchaseOffersOneQuickSignIn()
         Qt::LeftButton);
     QTest::qWait(2300);
     QVERIFY(!m_window->findChild<CQuickLoginDialog *>());
+}
+
+void TestMemberWindow::backgroundOnlyWhenTheBenefitsFit()
+{
+    Service().SetReply("/sku-list", STScriptedReply::Withheld());
+    QVERIFY(Open(Visitor(Benefits({1}), Offers(1))));
+    auto *contents = Find<QStackedWidget>(QString())->widget(0)->findChild<QWidget *>(
+        "scrollAreaWidgetContents");
+    auto *picture = contents->findChild<QLabel *>("label_vipBg");
+    QCOMPARE(contents->height(), 440);
+    QVERIFY(picture->isVisible());
+    QCOMPARE(picture->pos(), QPoint(contents->width() - 258, 440 - 258));
+    delete m_window;
+
+    QVERIFY(Open(Visitor(Benefits({1, 1, 1, 1}), Offers(1))));
+    QVERIFY(!Find<QLabel>("label_vipBg")->isVisible());
+}
+
+void TestMemberWindow::cancelEntry_data()
+{
+    QTest::addColumn<int>("payChannel");
+    QTest::addColumn<int>("inProgram");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("in the program") << 7 << 1 << QString();
+    QTest::newRow("Apple") << 19 << 0
+                           << "Please go to your Apple account settings where you placed your "
+                              "order to cancel your subscription.";
+    QTest::newRow("Google Play")
+        << 18 << 0
+        << "Please go to your Google Play where you placed your order to cancel your "
+           "subscription.";
+    QTest::newRow("other channel") << 7 << 0 << QString();
+}
+
+void TestMemberWindow::cancelEntry()
+{
+    QFETCH(int, payChannel);
+    QFETCH(int, inProgram);
+    QFETCH(QString, text);
+    Service().SetReply("/sku-list", STScriptedReply::Withheld());
+    QVector<STPermissionInfo> benefits = Benefits({1});
+    benefits[0].pay_channel = payChannel;
+    benefits[0].is_unsubscribe = inProgram;
+    // With offers cached the visitor's window opens without the overlay over the cards.
+    QVERIFY(Open(Visitor(benefits, Offers(1))));
+    QPushButton *cancel = nullptr;
+    for (QPushButton *button : CardsInOrder().first()->findChildren<QPushButton *>("button_cancel"))
+        cancel = cancel ? cancel : (button->isVisible() ? button : nullptr);
+    QVERIFY(cancel);
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    if (inProgram == 1) {
+        QTRY_VERIFY(m_window->findChild<CCancelSubConfirm *>());
+        QVERIFY(!m_window->findChild<CUIMessageBox *>());
+        return;
+    }
+    CUIMessageBox *box = nullptr;
+    QTRY_VERIFY((box = m_window->findChild<CUIMessageBox *>()) && box->isVisible());
+    QCOMPARE(box->findChild<QLabel *>("label_title")->text(), text.isEmpty() ? text : Tr(text));
+    QVERIFY(box->findChild<QPushButton *>("button_sure")->isVisible());
+    QVERIFY(!box->findChild<QPushButton *>("button_cancel")->isVisible());
+}
+
+void TestMemberWindow::hubSignInPrefillsTheAccount()
+{
+    Service().SetReply("/sku-list", STScriptedReply::Withheld());
+    QVERIFY(Open(Visitor({}, Offers(1))));
+    emit CWidgetSupport::Instance()->signalShowLoginWindow("kim@kxmember.test");
+    // Queued: nothing before the event loop runs.
+    QVERIFY(!m_window->findChild<CBaseLoginAndReg *>());
+    CBaseLoginAndReg *dialog = nullptr;
+    QTRY_VERIFY((dialog = m_window->findChild<CBaseLoginAndReg *>()) && dialog->isVisible());
+    bool prefilled = false;
+    for (QLineEdit *edit : dialog->findChildren<QLineEdit *>())
+        prefilled = prefilled || edit->text() == "kim@kxmember.test";
+    QVERIFY(prefilled);
+    dialog->close();
 }
 
 void TestMemberWindow::signOut_data()
