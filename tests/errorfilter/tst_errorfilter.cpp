@@ -123,6 +123,9 @@ void TestErrorFilter::initTestCase()
 void TestErrorFilter::init()
 {
     CWindowHarness::SetRowLanguage();
+    // A visitor with offers cached: the member window opens without asking the service.
+    Cache().m_stMemberInfo = STMemberInfo();
+    Cache().m_stMemberInfo.license.resize(1);
     m_memberWindow.reset(new CUIMemberInfo(m_hostWindow.get(), nullptr));
     m_innerDialog = new QDialog(m_memberWindow.get());
     QVERIFY(CWindowHarness::ShowAndWait(m_memberWindow.get()));

@@ -339,6 +339,8 @@ void TestMemberWindow::foldingSurvivesARebuildThatShowsTheList()
     box->click();
     QCOMPARE(box->text(), Tr("Show more"));
     QVERIFY(!expired->isVisible());
+    // The longer text reaches the layout through a posted request.
+    QTRY_VERIFY(box->width() >= box->sizeHint().width());
     CWindowHarness::Grab(m_window, "member view folded");
     m_window->UpdateData();
     QVERIFY(CardsInOrder().last()->isVisible());
