@@ -328,6 +328,9 @@ void TestCancelFlow::emailCodeCancelsWithTheChosenReasons()
     QCOMPARE(Find<QLabel>("label_title")->text(), QString("KXBrand Studio-%1").arg(Benefit().name));
     QCOMPARE(m_dialog->layoutDirection(), LanguageManager::GetInstance()->GetLayoutDirection());
     QCOMPARE(SendButton()->text(), Tr("Get"));
+    // The hub greys the member window under the dialog.
+    auto *mask = m_window->findChild<QLabel *>("label_gray");
+    QVERIFY(mask && mask->isVisible());
     Grab(m_dialog, "email code dialog");
 
     RequestAndTypeCode(kEmail);
