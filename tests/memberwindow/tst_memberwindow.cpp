@@ -115,6 +115,8 @@ private slots:
     void upgradeSwitchesToOffersOnlyWithOffers();
     void rebuildsLeakNothing();
     void memberOpeningRefreshesAndAnnouncesCoupons();
+    void couponNoticeOnlyForACount_data();
+    void couponNoticeOnlyForACount();
     void visitorOpeningAsksForOffersOnlyWithoutThem();
     void refreshByClickRebuildsThenDropsTheOverlay();
     void refreshFailures_data();
@@ -399,6 +401,39 @@ void TestMemberWindow::memberOpeningRefreshesAndAnnouncesCoupons()
     CWindowHarness::Grab(m_window, "coupon notice");
 }
 
+void TestMemberWindow::couponNoticeOnlyForACount_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("notice");
+    // A table without the row shows the key as it stands.
+    QTest::newRow("no row in the table") << "Plain" << 0 << "You have received N coupon(s).";
+    QTest::newRow("failure") << QString() << 500 << QString();
+}
+
+void TestMemberWindow::couponNoticeOnlyForACount()
+{
+    QFETCH(QString, language);
+    QFETCH(int, code);
+    QFETCH(QString, notice);
+    if (!language.isEmpty())
+        CWindowHarness::SetLanguage(language);
+    if (code != 0)
+        Service().SetReply("/my-coupon-count", STScriptedReply::Json(code, "failed"));
+    QSignalSpy coupons(&Handler(), &CMemberHandler::SignalGetCouponCountResult);
+    QVERIFY(Open(m_member));
+    QVERIFY(coupons.wait(kAnswerWaitMs));
+    QTest::qWait(500);
+    auto *button = Find<QWidget>("button_coupon");
+    QCOMPARE(button->isVisible(), !notice.isEmpty());
+    if (notice.isEmpty())
+        return;
+    QString text;
+    for (QLabel *label : button->findChildren<QLabel *>())
+        text += label->text();
+    QCOMPARE(text, notice);
+}
+
 void TestMemberWindow::visitorOpeningAsksForOffersOnlyWithoutThem()
 {
     // A real visitor: without the member's files the offers answer keeps the visitor's record.
@@ -471,6 +506,8 @@ void TestMemberWindow::refreshFailures()
     if (message.isEmpty()) {
         QTRY_VERIFY(!m_window->isVisible());
         QCOMPARE(m_window->result(), int(QDialog::Accepted));
+        // The facade signs the member out on these codes; its result lands before the next case.
+        SignInAgain();
         return;
     }
     auto *line = Find<QLabel>("label_message");
