@@ -130,6 +130,7 @@ private slots:
     void cancelEntry_data();
     void cancelEntry();
     void hubSignInPrefillsTheAccount();
+    void visitorLinksOpenTheirPage();
     void signOut_data();
     void signOut();
 
@@ -745,6 +746,34 @@ void TestMemberWindow::hubSignInPrefillsTheAccount()
         prefilled = prefilled || edit->text() == "kim@kxmember.test";
     QVERIFY(prefilled);
     dialog->close();
+}
+
+void TestMemberWindow::visitorLinksOpenTheirPage()
+{
+    Service().SetReply("/sku-list", STScriptedReply::Withheld());
+    QVERIFY(Open(Visitor({}, Offers(1))));
+    auto *label = Find<QLabel>("label_login");
+    QSignalSpy links(label, &QLabel::linkActivated);
+    // Across the label: each link opens the sign-in dialog on its own page.
+    QMap<QString, int> pages;
+    for (int x = 2; x < label->width(); x += 3) {
+        const int before = links.count();
+        QTest::mouseClick(label, Qt::LeftButton, Qt::NoModifier, QPoint(x, label->height() / 2));
+        if (links.count() == before)
+            continue;
+        CBaseLoginAndReg *dialog = nullptr;
+        QTRY_VERIFY((dialog = m_window->findChild<CBaseLoginAndReg *>()) && dialog->isVisible());
+        pages.insert(links.last().at(0).toString(),
+                     dialog->findChild<QStackedWidget *>()->currentIndex());
+        dialog->close();
+        QTRY_VERIFY(!m_window->findChild<CBaseLoginAndReg *>());
+    }
+    QCOMPARE(pages.size(), 2);
+    QCOMPARE(pages.value("login", -1), 0);
+    for (auto it = pages.cbegin(); it != pages.cend(); ++it) {
+        if (it.key() != "login")
+            QCOMPARE(it.value(), 1);
+    }
 }
 
 void TestMemberWindow::signOut_data()
