@@ -656,6 +656,15 @@ void TestMemberWindow::visitorPurchaseOffersOneQuickSignIn()
     QTRY_VERIFY_WITH_TIMEOUT(m_window->findChild<CQuickLoginDialog *>(), 2000);
     QTest::qWait(800);
     QCOMPARE(m_window->findChildren<CQuickLoginDialog *>().size(), 1);
+    // Nothing was bought on this computer: Login Here opens the sign-in page.
+    auto *quick = m_window->findChild<CQuickLoginDialog *>();
+    QTest::mouseClick(quick->findChild<QPushButton *>("button_quicklogin"), Qt::LeftButton);
+    auto *loginHere = quick->findChild<QPushButton *>("button_loginhere");
+    QTRY_VERIFY_WITH_TIMEOUT(loginHere->isVisible(), kAnswerWaitMs);
+    QTest::mouseClick(loginHere, Qt::LeftButton);
+    CBaseLoginAndReg *dialog = nullptr;
+    QTRY_VERIFY((dialog = m_window->findChild<CBaseLoginAndReg *>()) && dialog->isVisible());
+    QCOMPARE(dialog->findChild<QStackedWidget *>()->currentIndex(), 0);
     delete m_window;
 
     // A signed-in member gets none.
