@@ -6,6 +6,7 @@
 #include "CParseMemberInfo.h"
 #include "CPathConfig.h"
 #include "CPublicFunction.h"
+#include "CUIMemberInfo.h"
 #include "CUrlConfig.h"
 #include "CWindowSizeManager.h"
 #include "CreateLoginAndReg.h"
@@ -21,6 +22,8 @@
 #include <QUrl>
 #include <QWidget>
 
+#include <memory>
+
 CMemberManager *CMemberManager::m_pInstance = nullptr;
 
 namespace {
@@ -29,6 +32,7 @@ namespace {
 bool s_isFirstLanguageSet = false;
 bool s_isLoginPromptShowing = false;
 bool s_isLoginDialogShowing = false;
+bool s_isMemberWindowShowing = false;
 
 constexpr int kLanguageRetryMs = 1000;
 constexpr int kVisitorStateSignalMs = 500;
@@ -283,6 +287,49 @@ void CMemberManager::ShowLoginDialog(QWidget *parent, bool bShowLogin)
 void CMemberManager::OpenMemberWindow(const QString &strMessage, QWidget *parent)
 {
     RunLoginDialog(&s_isLoginPromptShowing, strMessage, parent, true);
+}
+
+void CMemberManager::ShowMemberWindow(QWidget *parent)
+{
+    if (!m_bEnableUI || s_isMemberWindowShowing)
+        return;
+    s_isMemberWindowShowing = true;
+    // The host's parent may die in the modal loop, taking the window and the facade with it.
+    const QPointer<CMemberManager> self(this);
+    QWidget *page = m_createLicenseWidgetCallBack ? m_createLicenseWidgetCallBack() : nullptr;
+    QPointer<CUIMemberInfo> window = new CUIMemberInfo(parent, page);
+    window->exec();
+    const bool signedOut = window && window->HasLoggedOut();
+    delete window;
+    s_isMemberWindowShowing = false;
+    if (self)
+        self->RefreshOffersAfterWindow(signedOut);
+}
+
+void CMemberManager::RefreshOffersAfterWindow(bool bSignedOut)
+{
+    if (Cache()->m_nMemberState == 0) {
+        Handler()->RefreshLicenseInfo();
+        return;
+    }
+    if (!bSignedOut)
+        return;
+    // The window's sign-out clears the member only when its result arrives; this queued
+    // connection runs after the facade's own, once the member is cleared.
+    auto once = std::make_shared<QMetaObject::Connection>();
+    *once = connect(
+        Handler(), &CMemberHandler::SignalLogoutResult, this,
+        [once] {
+            QObject::disconnect(*once);
+            if (Cache()->m_nMemberState == 0)
+                Handler()->RefreshLicenseInfo();
+        },
+        Qt::QueuedConnection);
+}
+
+void CMemberManager::SetCreateLicenseWidgetCallBack(std::function<QWidget *()> factory)
+{
+    m_createLicenseWidgetCallBack = std::move(factory);
 }
 
 bool CMemberManager::ShowLoginPrompt(const QString &strText)

@@ -16,6 +16,8 @@
 #include <QStringList>
 #include <QVector>
 
+#include <functional>
+
 class QEventLoop;
 class QTimer;
 class QWidget;
@@ -60,6 +62,11 @@ public:
     void ShowLoginDialog(QWidget *parent, bool bShowLogin);
     // Opens the sign-in dialog with a message, not the member window.
     void OpenMemberWindow(const QString &strMessage, QWidget *parent);
+    // The member window, modal; returns at once while it is open or the UI is off.
+    void ShowMemberWindow(QWidget *parent);
+    // The factory of the offers page the next member windows show; it must make a
+    // CLisenceWidgetBase, which the window owns. An empty function restores the window's own.
+    void SetCreateLicenseWidgetCallBack(std::function<QWidget *()> factory);
     // A purchase page whose address already holds a query; only https addresses are opened.
     void OpenLicenseUrl(const QString &strUrl, const QString &strData);
 
@@ -141,6 +148,8 @@ private:
     // The prompt, then SignalMemberError unless the facade died in it.
     void PromptAndReport(const QString &strText, int nErr);
     void FollowUpSignIn();
+    // After the member window: the offers of a visitor, also of one who signed out in it.
+    void RefreshOffersAfterWindow(bool bSignedOut);
     void AnnounceStateChange(bool bChanged, const char *strWhat);
     void WriteUninstallRecord() const;
     void OnCheckThirdPartyAuthResult(const CommonResponseData &stResponseData,
@@ -165,4 +174,5 @@ private:
     QString m_strPendingLanguage;
     // The synchronous refresh's wait, ended by the sign-in result it waits for.
     QEventLoop *m_pSyncLoginLoop = nullptr;
+    std::function<QWidget *()> m_createLicenseWidgetCallBack;
 };

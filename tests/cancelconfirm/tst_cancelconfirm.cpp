@@ -12,6 +12,7 @@
 #include "CUIMemberInfo.h"
 #include "CUIPermissionItem.h"
 #include "CWidgetSupport.h"
+#include "CWindowSizeManager.h"
 #include "LanguageManager.h"
 
 #include <QApplication>
@@ -190,6 +191,8 @@ void TestCancelConfirm::initTestCase()
 {
     m_service = CAccountService::StartInBundle();
     QVERIFY(m_service);
+    // The member window is laid out by the width table, which the facade fills.
+    CWindowSizeManager::GetInstance()->Init();
     Cache().m_strProductID = "7";
     m_service->Store().AddAccount(
         CAccountSamples::Member(kEmail, CPublicFunction::encryptMd5(kPassword)));
@@ -214,7 +217,7 @@ void TestCancelConfirm::init()
     CWindowHarness::SetRowLanguage();
     Cache().SetQuestionInfo(InLanguage(m_serviceReasons));
     Choice() = STReportReasonInfo();
-    m_window = std::make_unique<CUIMemberInfo>();
+    m_window = std::make_unique<CUIMemberInfo>(nullptr, nullptr);
     m_window->setLayoutDirection(LanguageManager::GetInstance()->GetLayoutDirection());
     m_window->resize(800, 560);
     QVERIFY(CWindowHarness::ShowAndWait(m_window.get()));

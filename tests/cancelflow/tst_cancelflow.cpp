@@ -20,6 +20,7 @@
 #include "CUIMemberInfo.h"
 #include "CUrlOpener.h"
 #include "CWidgetSupport.h"
+#include "CWindowSizeManager.h"
 #include "LanguageManager.h"
 
 #include <QApplication>
@@ -167,6 +168,8 @@ void TestCancelFlow::initTestCase()
 {
     m_service = CAccountService::StartInBundle();
     QVERIFY(m_service);
+    // The member window is laid out by the width table, which the facade fills.
+    CWindowSizeManager::GetInstance()->Init();
     Cache().m_strProductID = "7";
     Cache().m_strComputerID = "PC-2";
     Cache().m_strGuestUuid = "guest-2";
@@ -203,13 +206,19 @@ void TestCancelFlow::init()
 {
     CWindowHarness::SetRowLanguage();
     CCacheMemberData::s_isOverseas = true;
+    if (!m_window) {
+        // The member window refreshes the member as it opens, up to the coupon count; the
+        // cases start after that, from the record below.
+        Cache().m_stMemberInfo = m_member;
+        QSignalSpy coupons(&Handler(), &CMemberHandler::SignalGetCouponCountResult);
+        m_window = new CUIMemberInfo(nullptr, nullptr);
+        m_window->setAttribute(Qt::WA_DeleteOnClose);
+        QVERIFY(coupons.wait(kAnswerWaitMs));
+        Service().ClearRequests();
+    }
     Cache().m_stMemberInfo = m_member;
     Cache().GetReportReasonInfo() = {{2, 3}, "Too slow"};
     m_opened.clear();
-    if (!m_window) {
-        m_window = new CUIMemberInfo;
-        m_window->setAttribute(Qt::WA_DeleteOnClose);
-    }
     QVERIFY(CWindowHarness::ShowAndWait(m_window));
 }
 

@@ -10,6 +10,7 @@
 #include "CTipBubbleWindow.h"
 #include "CUIMemberInfo.h"
 #include "CWidgetSupport.h"
+#include "CWindowSizeManager.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -109,6 +110,8 @@ void TestErrorFilter::initTestCase()
 {
     m_service = CAccountService::StartInBundle();
     QVERIFY(m_service);
+    // The member window is laid out by the width table, which the facade fills.
+    CWindowSizeManager::GetInstance()->Init();
     m_hostWindow.reset(new QMainWindow);
     m_hostWindow->resize(900, 640);
     QVERIFY(CWindowHarness::ShowAndWait(m_hostWindow.get()));
@@ -120,7 +123,10 @@ void TestErrorFilter::initTestCase()
 void TestErrorFilter::init()
 {
     CWindowHarness::SetRowLanguage();
-    m_memberWindow.reset(new CUIMemberInfo(m_hostWindow.get()));
+    // A visitor with offers cached: the member window opens without asking the service.
+    Cache().m_stMemberInfo = STMemberInfo();
+    Cache().m_stMemberInfo.license.resize(1);
+    m_memberWindow.reset(new CUIMemberInfo(m_hostWindow.get(), nullptr));
     m_innerDialog = new QDialog(m_memberWindow.get());
     QVERIFY(CWindowHarness::ShowAndWait(m_memberWindow.get()));
     m_prompt = STSignInPrompt();

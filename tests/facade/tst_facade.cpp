@@ -340,7 +340,7 @@ void TestFacade::couponCountIsForTheHostOnlyWithoutMemberWindow()
     QVERIFY(SignIn());
     m_journal->Clear();
     {
-        CUIMemberInfo window(m_host);
+        CUIMemberInfo window(m_host, nullptr);
         window.show();
         emit Handler().SignalGetCouponCountResult(200, 3);
         QTest::qWait(100);
@@ -584,9 +584,13 @@ void TestFacade::signOutRemovesFilesAndSecret()
 void TestFacade::expiredTokenClosesTheMemberWindowThenPrompts()
 {
     QVERIFY(SignIn());
-    QPointer<CUIMemberInfo> window = new CUIMemberInfo(m_host);
+    QPointer<CUIMemberInfo> window = new CUIMemberInfo(m_host, nullptr);
     window->setAttribute(Qt::WA_DeleteOnClose);
     QVERIFY(CWindowHarness::ShowAndWait(window));
+    // The window's own refresh as it opens ends before the one under test starts.
+    QTRY_COMPARE_WITH_TIMEOUT(m_journal->Of("refresh").size(), 1, kAnswerWaitMs);
+    QTest::qWait(500);
+    m_journal->Clear();
     bool windowOpenAtPrompt = true;
     int errorsAtPrompt = -1;
     m_watcher->SetAction([&](QDialog *dialog) {

@@ -121,8 +121,12 @@ void TestQuickLogin::init()
     Cache().m_stMemberInfo = STMemberInfo();
     Cache().m_nMemberState = 0;
     QFile::remove(CPathConfig::GetLastLoginEmailInfo());
-    m_host.reset(new CUIMemberInfo);
+    // The member window of a visitor without offers asks for them as it opens.
+    QSignalSpy offers(&Handler(), &CMemberHandler::SignalSkuResult);
+    m_host.reset(new CUIMemberInfo(nullptr, nullptr));
     QVERIFY(CWindowHarness::ShowAndWait(m_host.get()));
+    QVERIFY(offers.count() || offers.wait(kAnswerWaitMs));
+    Service().ClearRequests();
 }
 
 void TestQuickLogin::cleanup()

@@ -1,0 +1,972 @@
+#include "CWindowHarness.h"
+#include "SignInTestTools.h"
+
+#include "CAccountSamples.h"
+#include "CAccountService.h"
+#include "CBaseLoginAndReg.h"
+#include "CCacheMemberData.h"
+#include "CCancelSubConfirm.h"
+#include "CHostResolver.h"
+#include "CLisenceWidget.h"
+#include "CMemberHandler.h"
+#include "CMemberManager.h"
+#include "CMemberSamples.h"
+#include "CMemberTitle.h"
+#include "CParseMemberInfo.h"
+#include "CPublicFunction.h"
+#include "CQuickLoginDialog.h"
+#include "CUIMemberInfo.h"
+#include "CUIMessageBox.h"
+#include "CUIPermissionItem.h"
+#include "CUrlOpener.h"
+#include "CWidgetSupport.h"
+#include "LanguageManager.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+#include <QtTest>
+
+#include <functional>
+
+using namespace SignInTestTools;
+
+namespace {
+
+const QString kEmail = "mia@kxmember.test";
+const QString kPassword = "secret-7";
+constexpr int kAnswerWaitMs = 20000;
+
+// Enough of a host style sheet to see the arrows, the tab line and the message line.
+const char *const kStyleSheet = "QPushButton#btn_licenses_left, QPushButton#btn_licenses_right"
+                                " { background: #3EBAFA; border-radius: 18px; }"
+                                "QLabel#label_line { background: #dddddd; }"
+                                "QLabel#label_message { color: #d93025; background: #fff4f2; }"
+                                "QLabel#label_vipBg { background: #f5e6c8; }";
+
+// A host's offers page: counts its refills and names its class for the cases.
+class CHostOffersPage : public CLisenceWidgetBase
+{
+public:
+    explicit CHostOffersPage(QWidget *parent = nullptr)
+        : CLisenceWidgetBase(parent)
+        , m_bar(Qt::Horizontal, this)
+    {
+        setObjectName("host_page");
+    }
+    void UpdateData(const STMemberInfo &) override { ++updates; }
+    QScrollBar *GetScrollBar() override { return &m_bar; }
+    int updates = 0;
+
+private:
+    QScrollBar m_bar;
+};
+
+QVector<STLicenseInfo> Offers(int count)
+{
+    QVector<STLicenseInfo> offers;
+    for (int i = 0; i < count; ++i)
+        offers << CMemberSamples::Offer(500 + i, QString("o%1").arg(i));
+    return offers;
+}
+
+QVector<STPermissionInfo> Benefits(const QVector<int> &states)
+{
+    QVector<STPermissionInfo> benefits;
+    for (int i = 0; i < states.size(); ++i) {
+        STPermissionInfo benefit = CMemberSamples::Benefit(100 + i, QString("b%1").arg(i));
+        benefit.avalible_state = states.at(i);
+        benefits << benefit;
+    }
+    return benefits;
+}
+
+CUIMemberInfo *OpenMemberWindow()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *window = qobject_cast<CUIMemberInfo *>(widget); window && window->isVisible())
+            return window;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+class TestMemberWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase_data();
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void layoutFollowsBenefitsAndOffers_data();
+    void layoutFollowsBenefitsAndOffers();
+    void activeCardsFirstThenExpiredInReverse();
+    void foldingSurvivesARebuildThatShowsTheList();
+    void upgradeSwitchesToOffersOnlyWithOffers();
+    void rebuildsLeakNothing();
+    void memberOpeningRefreshesAndAnnouncesCoupons();
+    void couponNoticeOnlyForACount_data();
+    void couponNoticeOnlyForACount();
+    void visitorOpeningAsksForOffersOnlyWithoutThem();
+    void refreshByClickRebuildsThenDropsTheOverlay();
+    void refreshFailures_data();
+    void refreshFailures();
+    void pages_data();
+    void pages();
+    void arrowsOnlyForFiveOffersUnderTheCursor();
+    void hostPageNeverGetsArrows();
+    void visitorPurchaseOffersOneQuickSignIn();
+    void backgroundOnlyWhenTheBenefitsFit();
+    void cancelEntry_data();
+    void cancelEntry();
+    void hubSignInPrefillsTheAccount();
+    void visitorLinksOpenTheirPage();
+    void signOut_data();
+    void signOut();
+
+    void facadeShowsOneWindowAndOnlyWithUi();
+    void facadeFactory_data();
+    void facadeFactory();
+    void facadeSurvivesTheParentDyingInTheLoop();
+    void facadeFetchesOffersAfterSignOutInTheWindow();
+
+private:
+    CLocalAccountService &Service() { return m_service->Service(); }
+    STMemberInfo Visitor(const QVector<STPermissionInfo> &benefits,
+                         const QVector<STLicenseInfo> &offers) const;
+    // Builds and shows the window on the cached record.
+    CUIMemberInfo *Open(const STMemberInfo &record, QWidget *page = nullptr);
+    template<typename T> T *Find(const QString &name) const
+    {
+        return m_window->findChild<T *>(name);
+    }
+    void Click(const QString &name) { QTest::mouseClick(Find<QWidget>(name), Qt::LeftButton); }
+    QWidget *TabRow() const { return Find<QWidget>("btn_permissions")->parentWidget(); }
+    QList<CUIPermissionItem *> CardsInOrder() const;
+    // Waits until the offers answer has been built into the window.
+    bool WaitForRebuild(QSignalSpy &offers);
+    // Runs the facade's window; the action runs inside its loop on the open window.
+    void RunFacadeWindow(QWidget *parent, const std::function<void(CUIMemberInfo *)> &action);
+    // After a sign-out: the member signs in again, for the cases after it.
+    void SignInAgain();
+    void SignIn();
+
+    std::unique_ptr<CAccountService> m_service;
+    STMemberInfo m_member;
+    QPointer<CUIMemberInfo> m_window;
+    QList<QUrl> m_opened;
+    bool m_bReachable = true;
+};
+
+void TestMemberWindow::initTestCase_data()
+{
+    CWindowHarness::AddLanguageRows();
+}
+
+void TestMemberWindow::initTestCase()
+{
+    m_service = CAccountService::StartInBundle();
+    QVERIFY(m_service);
+    Cache().m_strProductID = "7";
+    Cache().m_strComputerID = "PC-7";
+    Cache().m_strGuestUuid = "guest-7";
+    Cache().m_strGuestID = "G-7";
+    Cache().m_strBrand = "KXBrand";
+    Cache().m_strProductName = "Studio";
+    CCacheMemberData::s_isOverseas = true;
+    STSampleAccount account
+        = CAccountSamples::Member(kEmail, CPublicFunction::encryptMd5(kPassword));
+    account.couponCount = 3;
+    m_service->Store().AddAccount(account);
+    CUrlOpener::SetBrowser([this](const QUrl &url) {
+        m_opened << url;
+        return true;
+    });
+    CHostResolver::SetResolver([this](const QString &) { return m_bReachable; });
+    qApp->setStyleSheet(kStyleSheet);
+
+    // As in a host: the facade's queued handling fills the member cache; its own prompts stay off.
+    CMemberManager *facade = CMemberManager::GetInstance();
+    facade->EnableUI(false);
+    CParseMemberInfo::RemoveMemberData();
+    SignIn();
+}
+
+void TestMemberWindow::init()
+{
+    CWindowHarness::SetRowLanguage();
+    m_opened.clear();
+    m_bReachable = true;
+    Cache().m_stMemberInfo = m_member;
+    Cache().m_nMemberState = 1;
+    Service().ClearRequests();
+}
+
+void TestMemberWindow::cleanup()
+{
+    delete m_window;
+    emit Handler().SignalStopRequest();
+    CMemberManager::GetInstance()->EnableUI(false);
+    CMemberManager::GetInstance()->SetCreateLicenseWidgetCallBack({});
+    QTest::qWait(50);
+    Service().ClearReplies();
+}
+
+STMemberInfo TestMemberWindow::Visitor(const QVector<STPermissionInfo> &benefits,
+                                       const QVector<STLicenseInfo> &offers) const
+{
+    STMemberInfo visitor;
+    visitor.permission = benefits;
+    visitor.license = offers;
+    return visitor;
+}
+
+CUIMemberInfo *TestMemberWindow::Open(const STMemberInfo &record, QWidget *page)
+{
+    Cache().m_stMemberInfo = record;
+    if (record.token.isEmpty())
+        Cache().m_nMemberState = 0;
+    m_window = new CUIMemberInfo(nullptr, page);
+    return CWindowHarness::ShowAndWait(m_window) ? m_window.data() : nullptr;
+}
+
+QList<CUIPermissionItem *> TestMemberWindow::CardsInOrder() const
+{
+    QList<CUIPermissionItem *> cards;
+    const auto collect = [&cards](QLayout *layout) {
+        for (int i = 0; i < layout->count(); ++i) {
+            if (auto *card = qobject_cast<CUIPermissionItem *>(layout->itemAt(i)->widget()))
+                cards << card;
+            else if (QWidget *widget = layout->itemAt(i)->widget(); widget && widget->layout())
+                for (int j = 0; j < widget->layout()->count(); ++j)
+                    if (auto *inner
+                        = qobject_cast<CUIPermissionItem *>(widget->layout()->itemAt(j)->widget()))
+                        cards << inner;
+        }
+    };
+    // The offers strip has contents of the same name: look inside the benefits page only.
+    collect(Find<QStackedWidget>(QString())
+                ->widget(0)
+                ->findChild<QWidget *>("scrollAreaWidgetContents")
+                ->layout());
+    return cards;
+}
+
+bool TestMemberWindow::WaitForRebuild(QSignalSpy &offers)
+{
+    if (offers.isEmpty() && !offers.wait(kAnswerWaitMs))
+        return false;
+    QTest::qWait(400);
+    return true;
+}
+
+void TestMemberWindow::layoutFollowsBenefitsAndOffers_data()
+{
+    QTest::addColumn<int>("benefits");
+    QTest::addColumn<int>("offers");
+    QTest::addColumn<bool>("hostPage");
+    QTest::addColumn<bool>("tabRow");
+    QTest::addColumn<int>("page");
+    QTest::addColumn<bool>("heading");
+
+    QTest::newRow("benefits and offers") << 2 << 3 << false << true << 0 << false;
+    QTest::newRow("benefits only") << 2 << 0 << false << true << 0 << false;
+    QTest::newRow("offers only, own page") << 0 << 3 << false << false << 1 << true;
+    QTest::newRow("offers only, host page") << 0 << 3 << true << false << 1 << false;
+    QTest::newRow("neither") << 0 << 0 << false << false << 1 << true;
+}
+
+void TestMemberWindow::layoutFollowsBenefitsAndOffers()
+{
+    QFETCH(int, benefits);
+    QFETCH(int, offers);
+    QFETCH(bool, hostPage);
+    QFETCH(bool, tabRow);
+    QFETCH(int, page);
+    QFETCH(bool, heading);
+    // Withheld, so the cached record is what the window shows.
+    Service().SetReply("/sku-list", STScriptedReply::Withheld());
+    QVERIFY(Open(Visitor(Benefits(QVector<int>(benefits, 1)), Offers(offers)),
+                 hostPage ? new CHostOffersPage : nullptr));
+    QCOMPARE(TabRow()->isVisible(), tabRow);
+    QCOMPARE(Find<QWidget>("btn_permissions")->isVisible(), tabRow);
+    QCOMPARE(Find<QWidget>("btn_licenses")->isVisible(), tabRow && offers > 0);
+    QCOMPARE(Find<QStackedWidget>(QString())->currentIndex(), page);
+    QCOMPARE(Find<QLabel>("label_license_title")->isVisible(), heading);
+    QCOMPARE(Find<QWidget>("widget_license_page") != nullptr, !hostPage);
+    QCOMPARE(m_window->width(), 1000);
+    QCOMPARE(Find<QStackedWidget>(QString())->height(), 440);
+    CWindowHarness::Grab(m_window, QString("layout %1").arg(QTest::currentDataTag()));
+}
+
+void TestMemberWindow::activeCardsFirstThenExpiredInReverse()
+{
+    Service().SetReply("/sku-list", STScriptedReply::Withheld());
+    QVERIFY(Open(Visitor(Benefits({1, 0, 1, 0}), {})));
+    const QList<CUIPermissionItem *> cards = CardsInOrder();
+    QCOMPARE(cards.size(), 4);
+    QStringList names;
+    for (CUIPermissionItem *card : cards)
+        names << card->findChild<QLabel *>("label_title")->text();
+    const QVector<int> order {0, 2, 3, 1};
+    for (int k = 0; k < order.size(); ++k)
+        QVERIFY2(names.at(k).contains(QString("b%1").arg(order.at(k))),
+                 qPrintable(names.join(", ")));
+    auto *header = Find<QLabel>("label_title_ex");
+    QVERIFY(header->isVisible());
+    QCOMPARE(header->text(), Tr("Expired Benefits"));
+    // The header comes after the active cards and before the expired ones.
+    QVERIFY(header->mapTo(m_window, QPoint()).y() > cards.at(1)->mapTo(m_window, QPoint()).y());
+    QVERIFY(header->mapTo(m_window, QPoint()).y() < cards.at(2)->mapTo(m_window, QPoint()).y());
+    CWindowHarness::Grab(m_window, "member view expired open");
+}
+
+void TestMemberWindow::foldingSurvivesARebuildThatShowsTheList()
+{
+    Service().SetReply("/sku-list", STScriptedReply::Withheld());
+    QVERIFY(Open(Visitor(Benefits({1, 0}), {})));
+    auto *box = Find<QCheckBox>("chk_hide");
+    QCOMPARE(box->text(), Tr("Show less"));
+    CUIPermissionItem *expired = CardsInOrder().last();
+    QVERIFY(expired->isVisible());
+    box->click();
+    QCOMPARE(box->text(), Tr("Show more"));
+    QVERIFY(!expired->isVisible());
+    // The longer text reaches the layout through a posted request.
+    QTRY_VERIFY(box->width() >= box->sizeHint().width());
+    CWindowHarness::Grab(m_window, "member view folded");
+    m_window->UpdateData();
+    QVERIFY(CardsInOrder().last()->isVisible());
+    QVERIFY(box->isChecked());
+    QCOMPARE(box->text(), Tr("Show more"));
+}
+
+void TestMemberWindow::upgradeSwitchesToOffersOnlyWithOffers()
+{
+    Service().SetReply("/sku-list", STScriptedReply::Withheld());
+    for (int offers : {0, 2}) {
+        QVERIFY(Open(Visitor(Benefits({1}), Offers(offers))));
+        auto *stack = Find<QStackedWidget>(QString());
+        QCOMPARE(stack->currentIndex(), 0);
+        emit CardsInOrder().first()->SignalUpgradeBtnClicked();
+        QCOMPARE(stack->currentIndex(), offers > 0 ? 1 : 0);
+        delete m_window;
+    }
+}
+
+void TestMemberWindow::rebuildsLeakNothing()
+{
+    Service().SetReply("/sku-list", STScriptedReply::Withheld());
+    QVERIFY(Open(Visitor(Benefits({1, 0, 1}), Offers(5))));
+    m_window->UpdateData();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const int once = m_window->findChildren<QObject *>().size();
+    for (int i = 0; i < 3; ++i)
+        m_window->UpdateData();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(m_window->findChildren<QObject *>().size(), once);
+}
+
+void TestMemberWindow::memberOpeningRefreshesAndAnnouncesCoupons()
+{
+    QSignalSpy coupons(&Handler(), &CMemberHandler::SignalGetCouponCountResult);
+    QVERIFY(Open(m_member));
+    QVERIFY(coupons.wait(kAnswerWaitMs));
+    QStringList paths;
+    for (const STRecordedRequest &request : Service().Requests())
+        paths << request.path;
+    paths.removeAll("/head-photo");
+    QCOMPARE(paths, QStringList({"/info", "/permissions", "/sku-list", "/my-coupon-count"}));
+    for (const STRecordedRequest &request : Service().Requests()) {
+        if (request.path == "/my-coupon-count")
+            QCOMPARE(request.query.queryItemValue("status"), QString("1"));
+    }
+    auto *notice = Find<QWidget>("button_coupon");
+    QTRY_VERIFY(notice->isVisible());
+    // The table's row carries the count; the key itself has none.
+    QString text;
+    for (QLabel *label : notice->findChildren<QLabel *>())
+        text += label->text();
+    QCOMPARE(text, Tr("You have received N coupon(s).").arg(3));
+    QVERIFY(text.contains("3"));
+    CWindowHarness::Grab(m_window, "coupon notice");
+}
+
+void TestMemberWindow::couponNoticeOnlyForACount_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("notice");
+    // A table without the row shows the key as it stands.
+    QTest::newRow("no row in the table") << "Plain" << 0 << "You have received N coupon(s).";
+    QTest::newRow("failure") << QString() << 500 << QString();
+}
+
+void TestMemberWindow::couponNoticeOnlyForACount()
+{
+    QFETCH(QString, language);
+    QFETCH(int, code);
+    QFETCH(QString, notice);
+    if (!language.isEmpty())
+        CWindowHarness::SetLanguage(language);
+    if (code != 0)
+        Service().SetReply("/my-coupon-count", STScriptedReply::Json(code, "failed"));
+    QSignalSpy coupons(&Handler(), &CMemberHandler::SignalGetCouponCountResult);
+    QVERIFY(Open(m_member));
+    QVERIFY(coupons.wait(kAnswerWaitMs));
+    QTest::qWait(500);
+    auto *button = Find<QWidget>("button_coupon");
+    QCOMPARE(button->isVisible(), !notice.isEmpty());
+    if (notice.isEmpty())
+        return;
+    QString text;
+    for (QLabel *label : button->findChildren<QLabel *>())
+        text += label->text();
+    QCOMPARE(text, notice);
+}
+
+void TestMemberWindow::visitorOpeningAsksForOffersOnlyWithoutThem()
+{
+    // A real visitor: without the member's files the offers answer keeps the visitor's record.
+    CParseMemberInfo::RemoveMemberData();
+    QSignalSpy offers(&Handler(), &CMemberHandler::SignalSkuResult);
+    QVERIFY(Open(Visitor({}, {})));
+    QVERIFY(WaitForRebuild(offers));
+    QCOMPARE(Service().RequestsTo("/sku-list"), 1);
+    CWindowHarness::Grab(m_window, "visitor view");
+    QVERIFY(Find<QLabel>("label_guest")->isVisible());
+    QVERIFY(Find<QLabel>("label_guest")->text().contains("G-7"));
+    CWindowHarness::Grab(m_window, "visitor view");
+    delete m_window;
+
+    Service().ClearRequests();
+    QVERIFY(Open(Visitor({}, Offers(2))));
+    QTest::qWait(300);
+    QCOMPARE(Service().RequestCount(), 0);
+    SignInAgain();
+}
+
+void TestMemberWindow::refreshByClickRebuildsThenDropsTheOverlay()
+{
+    QSignalSpy coupons(&Handler(), &CMemberHandler::SignalGetCouponCountResult);
+    QVERIFY(Open(m_member));
+    QVERIFY(coupons.wait(kAnswerWaitMs));
+    QTRY_VERIFY_WITH_TIMEOUT(!Find<QWidget>("label_refresh")->isVisible(), 3000);
+    Service().ClearRequests();
+    const QList<CUIPermissionItem *> before = CardsInOrder();
+
+    QSignalSpy offers(&Handler(), &CMemberHandler::SignalSkuResult);
+    Click("button_refresh");
+    QVERIFY(!Find<QWidget>("button_refresh")->isVisible());
+    QVERIFY(Find<QWidget>("label_refresh")->isVisible());
+    CWindowHarness::Grab(m_window, "overlay");
+    QVERIFY(offers.wait(kAnswerWaitMs));
+    QTRY_VERIFY(Find<QWidget>("button_refresh")->isVisible());
+    // Rebuilt 300 ms after the offers answer: the old cards are gone.
+    QCOMPARE(CardsInOrder(), before);
+    QTRY_VERIFY_WITH_TIMEOUT(CardsInOrder() != before, 1000);
+    QCOMPARE(Service().RequestsTo("/info"), 1);
+}
+
+void TestMemberWindow::refreshFailures_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<bool>("reachable");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("402 closes") << 402 << true << QString();
+    QTest::newRow("405 closes") << 405 << true << QString();
+    QTest::newRow("407 too frequent")
+        << 407 << true << "The request is too frequent. Please try again later.";
+    QTest::newRow("500, network up")
+        << 500 << true << "Unable to connect to server, please check your connection.";
+    QTest::newRow("500, network down")
+        << 500 << false << "Network error, please check your connection.";
+}
+
+void TestMemberWindow::refreshFailures()
+{
+    QFETCH(int, code);
+    QFETCH(bool, reachable);
+    QFETCH(QString, message);
+    m_bReachable = reachable;
+    QSignalSpy results(&Handler(), &CMemberHandler::SignalMemberInfoResult);
+    Service().SetReply("/info", STScriptedReply::Json(code, "refused"));
+    QVERIFY(Open(m_member));
+    QVERIFY(results.wait(kAnswerWaitMs));
+    if (message.isEmpty()) {
+        QTRY_VERIFY(!m_window->isVisible());
+        QCOMPARE(m_window->result(), int(QDialog::Accepted));
+        // The facade signs the member out on these codes; its result lands before the next case.
+        SignInAgain();
+        return;
+    }
+    auto *line = Find<QLabel>("label_message");
+    QVERIFY(Find<QWidget>("button_refresh")->isVisible());
+    if (code != 407) {
+        // The network line comes 800 ms after the check.
+        QVERIFY(!line->isVisible());
+        QTest::qWait(500);
+        QVERIFY(!line->isVisible());
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(line->isVisible(), 1000);
+    QCOMPARE(line->text(), Tr(message));
+    CWindowHarness::Grab(m_window, QString("message %1").arg(QTest::currentDataTag()));
+    if (code != 407)
+        return;
+    // The next offers answer clears the line 300 ms after it arrives.
+    Service().ClearReplies();
+    QSignalSpy offers(&Handler(), &CMemberHandler::SignalSkuResult);
+    Handler().RefreshLicenseInfo();
+    QVERIFY(offers.wait(kAnswerWaitMs));
+    QVERIFY(line->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!line->isVisible(), 1000);
+    QVERIFY(line->text().isEmpty());
+}
+
+void TestMemberWindow::pages_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<bool>("reachable");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<bool>("closes");
+
+    QTest::newRow("member button") << "button_member" << true << int(PageAccountCenter) << true;
+    QTest::newRow("member button offline") << "button_member" << false << -1 << false;
+    QTest::newRow("more products") << "chk_more" << true << int(PageAccountCenter) << true;
+    QTest::newRow("more products offline") << "chk_more" << false << -1 << false;
+    QTest::newRow("guide") << "guide_btn" << true << int(PageUserGuide) << false;
+}
+
+void TestMemberWindow::pages()
+{
+    QFETCH(QString, button);
+    QFETCH(bool, reachable);
+    QFETCH(int, type);
+    QFETCH(bool, closes);
+    // "More products" sits on the tab row, which the overlay of a member's opening covers.
+    Service().SetReply("/info", STScriptedReply::Withheld());
+    QVERIFY(Open(button == "chk_more" ? Visitor(Benefits({1}), Offers(1)) : m_member));
+    m_bReachable = reachable;
+    Click(button);
+    if (type < 0) {
+        QVERIFY(m_opened.isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(Find<QLabel>("label_message")->text(),
+                                  Tr("Network error, please check your connection."), 2000);
+        QVERIFY(m_window->isVisible());
+        return;
+    }
+    QCOMPARE(m_opened.size(), 1);
+    QCOMPARE(m_opened.first(), QUrl(Handler().GetUrl(static_cast<ENUrlType>(type))));
+    QCOMPARE(m_window->isVisible(), !closes);
+    const QUrlQuery query(m_opened.first());
+    // The member's token travels only inside "signal"; the guide carries none.
+    for (const auto &item : query.queryItems(QUrl::FullyDecoded)) {
+        if (item.first != "signal")
+            QVERIFY(!item.second.contains(m_member.token));
+    }
+    if (type == PageUserGuide)
+        QVERIFY(!m_opened.first().toString().contains(m_member.token));
+}
+
+void TestMemberWindow::arrowsOnlyForFiveOffersUnderTheCursor()
+{
+    Service().SetReply("/sku-list", STScriptedReply::Withheld());
+    for (int count : {4, 5}) {
+        QVERIFY(Open(Visitor({}, Offers(count))));
+        auto *page = Find<CLisenceWidget>("widget_license_page");
+        auto *left = Find<QPushButton>("btn_licenses_left");
+        auto *right = Find<QPushButton>("btn_licenses_right");
+        QCOMPARE(left->property("rtl").toBool(), LanguageManager::GetInstance()->IsRTL());
+        // From outside the page onto it, the cursor where the pointer is.
+        QCursor::setPos(m_window->mapToGlobal(QPoint(5, 5)));
+        QTest::mouseMove(m_window, QPoint(5, 5));
+        QCursor::setPos(page->mapToGlobal(page->rect().center()));
+        QTest::mouseMove(page, page->rect().center());
+        if (count == 4) {
+            QTest::qWait(50);
+            QVERIFY(!left->isVisible());
+            QVERIFY(!right->isVisible());
+            delete m_window;
+            continue;
+        }
+        QTRY_VERIFY(right->isVisible());
+        QVERIFY(!left->isVisible());
+        const QRect zone(page->mapTo(m_window, QPoint()), page->size());
+        const bool rtl = LanguageManager::GetInstance()->IsRTL();
+        QCOMPARE(right->y(), zone.top() + 188);
+        QCOMPARE(right->x(), rtl ? zone.left() + 8 : zone.right() - 9 - 35);
+        QCOMPARE(left->x(), rtl ? zone.right() - 24 : zone.left() - 12);
+        CWindowHarness::Grab(m_window, "offers own strip with arrow");
+        QScrollBar *bar = page->GetScrollBar();
+        for (int i = 0; i < 5 && bar->value() < bar->maximum(); ++i) {
+            QCursor::setPos(right->mapToGlobal(right->rect().center()));
+            QTest::mouseClick(right, Qt::LeftButton);
+        }
+        QCOMPARE(bar->value(), bar->maximum());
+        QVERIFY(left->isVisible());
+        QVERIFY(!right->isVisible());
+        // Out of every zone: both hidden.
+        QCursor::setPos(m_window->mapToGlobal(QPoint(5, 5)));
+        QTest::mouseMove(m_window, QPoint(5, 5));
+        QTRY_VERIFY(!left->isVisible());
+    }
+}
+
+void TestMemberWindow::hostPageNeverGetsArrows()
+{
+    Service().SetReply("/sku-list", STScriptedReply::Withheld());
+    auto *host = new CHostOffersPage;
+    QVERIFY(Open(Visitor({}, Offers(6)), host));
+    QCursor::setPos(host->mapToGlobal(host->rect().center()));
+    QTest::mouseMove(host, host->rect().center());
+    QTest::qWait(50);
+    QVERIFY(!Find<QWidget>("btn_licenses_left")->isVisible());
+    QVERIFY(!Find<QWidget>("btn_licenses_right")->isVisible());
+    QCOMPARE(host->updates, 1);
+    m_window->UpdateData();
+    QCOMPARE(host->updates, 2);
+    CWindowHarness::Grab(m_window, "offers host page");
+    const QPointer<CHostOffersPage> guard(host);
+    delete m_window;
+    QVERIFY(!guard);
+}
+
+void TestMemberWindow::visitorPurchaseOffersOneQuickSignIn()
+{
+    Service().SetReply("/sku-list", STScriptedReply::Withheld());
+    QVERIFY(Open(Visitor({}, Offers(2))));
+    const QList<QPushButton *> buy
+        = Find<QWidget>("widget_license_page")->findChildren<QPushButton *>("btn_buy");
+    QVERIFY(!buy.isEmpty());
+    QTest::mouseClick(buy.first(), Qt::LeftButton);
+    QTest::mouseClick(buy.first(), Qt::LeftButton);
+    QTest::qWait(1500);
+    QVERIFY(!m_window->findChild<CQuickLoginDialog *>());
+    QTRY_VERIFY_WITH_TIMEOUT(m_window->findChild<CQuickLoginDialog *>(), 2000);
+    QTest::qWait(800);
+    QCOMPARE(m_window->findChildren<CQuickLoginDialog *>().size(), 1);
+    // Nothing was bought on this computer: Login Here opens the sign-in page.
+    auto *quick = m_window->findChild<CQuickLoginDialog *>();
+    QTest::mouseClick(quick->findChild<QPushButton *>("button_quicklogin"), Qt::LeftButton);
+    auto *loginHere = quick->findChild<QPushButton *>("button_loginhere");
+    QTRY_VERIFY_WITH_TIMEOUT(loginHere->isVisible(), kAnswerWaitMs);
+    QTest::mouseClick(loginHere, Qt::LeftButton);
+    CBaseLoginAndReg *dialog = nullptr;
+    QTRY_VERIFY((dialog = m_window->findChild<CBaseLoginAndReg *>()) && dialog->isVisible());
+    QCOMPARE(dialog->findChild<QStackedWidget *>()->currentIndex(), 0);
+    delete m_window;
+
+    // A signed-in member gets none.
+    Service().SetReply("/info", STScriptedReply::Withheld());
+    STMemberInfo member = m_member;
+    member.license = Offers(2);
+    QVERIFY(Open(member));
+    m_window->UpdateData();
+    QTest::mouseClick(
+        Find<QWidget>("widget_license_page")->findChildren<QPushButton *>("btn_buy").first(),
+        Qt::LeftButton);
+    QTest::qWait(2300);
+    QVERIFY(!m_window->findChild<CQuickLoginDialog *>());
+}
+
+void TestMemberWindow::backgroundOnlyWhenTheBenefitsFit()
+{
+    Service().SetReply("/sku-list", STScriptedReply::Withheld());
+    QVERIFY(Open(Visitor(Benefits({1}), Offers(1))));
+    auto *contents = Find<QStackedWidget>(QString())->widget(0)->findChild<QWidget *>(
+        "scrollAreaWidgetContents");
+    auto *picture = contents->findChild<QLabel *>("label_vipBg");
+    QCOMPARE(contents->height(), 440);
+    QVERIFY(picture->isVisible());
+    QCOMPARE(picture->pos(), QPoint(contents->width() - 258, 440 - 258));
+    delete m_window;
+
+    QVERIFY(Open(Visitor(Benefits({1, 1, 1, 1}), Offers(1))));
+    QVERIFY(!Find<QLabel>("label_vipBg")->isVisible());
+}
+
+void TestMemberWindow::cancelEntry_data()
+{
+    QTest::addColumn<int>("payChannel");
+    QTest::addColumn<int>("inProgram");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("in the program") << 7 << 1 << QString();
+    QTest::newRow("Apple") << 19 << 0
+                           << "Please go to your Apple account settings where you placed your "
+                              "order to cancel your subscription.";
+    QTest::newRow("Google Play")
+        << 18 << 0
+        << "Please go to your Google Play where you placed your order to cancel your "
+           "subscription.";
+    QTest::newRow("other channel") << 7 << 0 << QString();
+}
+
+void TestMemberWindow::cancelEntry()
+{
+    QFETCH(int, payChannel);
+    QFETCH(int, inProgram);
+    QFETCH(QString, text);
+    Service().SetReply("/sku-list", STScriptedReply::Withheld());
+    QVector<STPermissionInfo> benefits = Benefits({1});
+    benefits[0].pay_channel = payChannel;
+    benefits[0].is_unsubscribe = inProgram;
+    // With offers cached the visitor's window opens without the overlay over the cards.
+    QVERIFY(Open(Visitor(benefits, Offers(1))));
+    QPushButton *cancel = nullptr;
+    for (QPushButton *button : CardsInOrder().first()->findChildren<QPushButton *>("button_cancel"))
+        cancel = cancel ? cancel : (button->isVisible() ? button : nullptr);
+    QVERIFY(cancel);
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    if (inProgram == 1) {
+        QTRY_VERIFY(m_window->findChild<CCancelSubConfirm *>());
+        QVERIFY(!m_window->findChild<CUIMessageBox *>());
+        return;
+    }
+    CUIMessageBox *box = nullptr;
+    QTRY_VERIFY((box = m_window->findChild<CUIMessageBox *>()) && box->isVisible());
+    QCOMPARE(box->findChild<QLabel *>("label_title")->text(), text.isEmpty() ? text : Tr(text));
+    QVERIFY(box->findChild<QPushButton *>("button_sure")->isVisible());
+    QVERIFY(!box->findChild<QPushButton *>("button_cancel")->isVisible());
+}
+
+void TestMemberWindow::hubSignInPrefillsTheAccount()
+{
+    Service().SetReply("/sku-list", STScriptedReply::Withheld());
+    QVERIFY(Open(Visitor({}, Offers(1))));
+    emit CWidgetSupport::Instance()->signalShowLoginWindow("kim@kxmember.test");
+    // Queued: nothing before the event loop runs.
+    QVERIFY(!m_window->findChild<CBaseLoginAndReg *>());
+    CBaseLoginAndReg *dialog = nullptr;
+    QTRY_VERIFY((dialog = m_window->findChild<CBaseLoginAndReg *>()) && dialog->isVisible());
+    bool prefilled = false;
+    for (QLineEdit *edit : dialog->findChildren<QLineEdit *>())
+        prefilled = prefilled || edit->text() == "kim@kxmember.test";
+    QVERIFY(prefilled);
+    dialog->close();
+}
+
+void TestMemberWindow::visitorLinksOpenTheirPage()
+{
+    Service().SetReply("/sku-list", STScriptedReply::Withheld());
+    QVERIFY(Open(Visitor({}, Offers(1))));
+    auto *label = Find<QLabel>("label_login");
+    QSignalSpy links(label, &QLabel::linkActivated);
+    // Across the label: each link opens the sign-in dialog on its own page.
+    QMap<QString, int> pages;
+    for (int x = 2; x < label->width(); x += 3) {
+        const int before = links.count();
+        QTest::mouseClick(label, Qt::LeftButton, Qt::NoModifier, QPoint(x, label->height() / 2));
+        if (links.count() == before)
+            continue;
+        CBaseLoginAndReg *dialog = nullptr;
+        QTRY_VERIFY((dialog = m_window->findChild<CBaseLoginAndReg *>()) && dialog->isVisible());
+        pages.insert(links.last().at(0).toString(),
+                     dialog->findChild<QStackedWidget *>()->currentIndex());
+        dialog->close();
+        QTRY_VERIFY(!m_window->findChild<CBaseLoginAndReg *>());
+    }
+    QCOMPARE(pages.size(), 2);
+    QCOMPARE(pages.value("login", -1), 0);
+    for (auto it = pages.cbegin(); it != pages.cend(); ++it) {
+        if (it.key() != "login")
+            QCOMPARE(it.value(), 1);
+    }
+}
+
+void TestMemberWindow::signOut_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::newRow("yes") << "yes";
+    QTest::newRow("no") << "no";
+    QTest::newRow("yes, then Esc at 100 ms") << "esc";
+}
+
+void TestMemberWindow::signOut()
+{
+    QFETCH(QString, answer);
+    Service().SetReply("/info", STScriptedReply::Withheld());
+    QVERIFY(Open(m_member));
+    QTRY_COMPARE(Service().RequestsTo("/info"), 1);
+    QSignalSpy results(&Handler(), &CMemberHandler::SignalMemberInfoResult);
+    emit Find<CMemberTitle>("memberTitle")->signalCilckLogOut();
+    CUIMessageBox *box = nullptr;
+    QTRY_VERIFY((box = m_window->findChild<CUIMessageBox *>()) && box->isVisible());
+    QCOMPARE(box->findChild<QLabel *>("label_title")->text(),
+             Tr("Are you sure you want to log out?"));
+    CWindowHarness::Grab(box, "sign-out box");
+    QTest::mouseClick(
+        box->findChild<QPushButton *>(answer == "no" ? "button_cancel" : "button_sure"),
+        Qt::LeftButton);
+    if (answer == "no") {
+        QTest::qWait(700);
+        QCOMPARE(Service().RequestsTo("/logout"), 0);
+        QVERIFY(m_window->isVisible());
+        return;
+    }
+    // Every request in flight is stopped at once: the withheld refresh ends as cancelled.
+    QTRY_COMPARE(results.count(), 1);
+    QCOMPARE(results.at(0).at(0).toInt(), 501);
+    if (answer == "esc") {
+        QTest::qWait(100);
+        QTest::keyClick(m_window, Qt::Key_Escape);
+        QVERIFY(!m_window->isVisible());
+    } else {
+        QTest::qWait(300);
+        QCOMPARE(Service().RequestsTo("/logout"), 0);
+        QVERIFY(m_window->isVisible());
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(Service().RequestsTo("/logout"), 1, kAnswerWaitMs);
+    QVERIFY(!m_window->isVisible());
+    QVERIFY(m_window->HasLoggedOut());
+    SignInAgain();
+}
+
+void TestMemberWindow::SignInAgain()
+{
+    QTRY_COMPARE(Cache().m_nMemberState, 0);
+    SignIn();
+}
+
+void TestMemberWindow::SignIn()
+{
+    QSignalSpy signedIn(&Handler(), &CMemberHandler::SignalLoginResult);
+    QVERIFY(Handler().LogIn(kEmail, kPassword, QString(), QString()));
+    QVERIFY(signedIn.wait(kAnswerWaitMs));
+    QTRY_VERIFY(!Cache().m_stMemberInfo.token.isEmpty());
+    m_member = Cache().m_stMemberInfo;
+    QTest::qWait(300);
+}
+
+void TestMemberWindow::RunFacadeWindow(QWidget *parent,
+                                       const std::function<void(CUIMemberInfo *)> &action)
+{
+    bool ran = false;
+    QTimer poll;
+    poll.setInterval(20);
+    connect(&poll, &QTimer::timeout, this, [&] {
+        CUIMemberInfo *window = OpenMemberWindow();
+        if (ran || !window)
+            return;
+        ran = true;
+        poll.stop();
+        action(window);
+    });
+    poll.start();
+    CMemberManager::GetInstance()->ShowMemberWindow(parent);
+    QVERIFY(ran);
+}
+
+void TestMemberWindow::facadeShowsOneWindowAndOnlyWithUi()
+{
+    Service().SetReply("/info", STScriptedReply::Withheld());
+    CMemberManager *facade = CMemberManager::GetInstance();
+    facade->ShowMemberWindow(nullptr);
+    QVERIFY(!OpenMemberWindow());
+
+    facade->EnableUI(true);
+    int windows = 0;
+    RunFacadeWindow(nullptr, [&](CUIMemberInfo *window) {
+        // A second call inside the window's loop returns at once.
+        facade->ShowMemberWindow(nullptr);
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            windows += qobject_cast<CUIMemberInfo *>(widget) ? 1 : 0;
+        window->close();
+    });
+    QCOMPARE(windows, 1);
+    QTRY_VERIFY(!OpenMemberWindow());
+}
+
+void TestMemberWindow::facadeFactory_data()
+{
+    QTest::addColumn<QString>("factory");
+    QTest::newRow("none") << "none";
+    QTest::newRow("null") << "null";
+    QTest::newRow("plain widget") << "plain";
+    QTest::newRow("host page") << "host";
+}
+
+void TestMemberWindow::facadeFactory()
+{
+    QFETCH(QString, factory);
+    Service().SetReply("/info", STScriptedReply::Withheld());
+    CMemberManager *facade = CMemberManager::GetInstance();
+    facade->EnableUI(true);
+    QPointer<QWidget> made;
+    if (factory != "none") {
+        facade->SetCreateLicenseWidgetCallBack([&made, factory]() -> QWidget * {
+            if (factory == "plain")
+                made = new QWidget;
+            else if (factory == "host")
+                made = new CHostOffersPage;
+            return made;
+        });
+    }
+    RunFacadeWindow(nullptr, [&](CUIMemberInfo *window) {
+        auto *stack = window->findChild<QStackedWidget *>();
+        auto *own = window->findChild<CLisenceWidget *>("widget_license_page");
+        if (factory == "host") {
+            QCOMPARE(stack->widget(1), made.data());
+            QVERIFY(!own);
+            QVERIFY(static_cast<CHostOffersPage *>(made.data())->updates >= 1);
+        } else {
+            QCOMPARE(stack->widget(1), own);
+            QVERIFY(own);
+        }
+        if (factory == "plain") {
+            QCOMPARE(made->parent(), window);
+            QVERIFY(!made->isVisible());
+        }
+        window->close();
+    });
+    QVERIFY(!made);
+}
+
+void TestMemberWindow::facadeSurvivesTheParentDyingInTheLoop()
+{
+    Service().SetReply("/info", STScriptedReply::Withheld());
+    CMemberManager::GetInstance()->EnableUI(true);
+    auto *host = new QWidget;
+    host->resize(400, 300);
+    QVERIFY(CWindowHarness::ShowAndWait(host));
+    QPointer<CUIMemberInfo> opened;
+    RunFacadeWindow(host, [&](CUIMemberInfo *window) {
+        opened = window;
+        QTimer::singleShot(0, [host] { delete host; });
+    });
+    QVERIFY(!opened);
+    // The flag was cleared: the next call opens a window again.
+    RunFacadeWindow(nullptr, [](CUIMemberInfo *window) { window->close(); });
+}
+
+void TestMemberWindow::facadeFetchesOffersAfterSignOutInTheWindow()
+{
+    CMemberManager::GetInstance()->EnableUI(true);
+    RunFacadeWindow(nullptr, [this](CUIMemberInfo *window) {
+        emit window->findChild<CMemberTitle *>("memberTitle")->signalCilckLogOut();
+        QTimer::singleShot(300, window, [window] {
+            if (auto *box = window->findChild<CUIMessageBox *>())
+                QTest::mouseClick(box->findChild<QPushButton *>("button_sure"), Qt::LeftButton);
+        });
+    });
+    // The window closed before the sign-out's result cleared the member.
+    QCOMPARE(Cache().m_nMemberState, 1);
+    const int offersBefore = Service().RequestsTo("/sku-list");
+    QTRY_COMPARE_WITH_TIMEOUT(Cache().m_nMemberState, 0, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(Service().RequestsTo("/sku-list"), offersBefore + 1, kAnswerWaitMs);
+    SignInAgain();
+}
+
+KX_WINDOW_TEST_MAIN(TestMemberWindow)
+#include "tst_memberwindow.moc"

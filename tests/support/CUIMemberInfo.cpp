@@ -1,7 +1,0 @@
-#include "CUIMemberInfo.h"
-
-CUIMemberInfo::CUIMemberInfo(QWidget *parent)
-    : QDialog(parent)
-{
-    resize(760, 560);
-}
