@@ -40,6 +40,7 @@ namespace {
 const QString kEmail = "dora@kxmember.test";
 const QString kMobile = "13800138001";
 const QString kPassword = "secret-1";
+constexpr int kLateAnswerMs = 2500;
 constexpr int kAnswerWaitMs = 20000;
 constexpr int kScanPollMs = 100;
 
@@ -702,12 +703,15 @@ void TestDomesticSignIn::weChatDeadlineBackAndLateAnswers()
                                              QJsonObject {{"software_login_code", second},
                                                           {"token", "late-token"},
                                                           {"is_bind", "0"}})
-                           .Delayed(600));
+                           .Delayed(kLateAnswerMs));
     QTRY_VERIFY_WITH_TIMEOUT(RequestsTo("/check-tourists-login") > polls, 5000);
+    QElapsedTimer sinceClick;
+    sinceClick.start();
     QVERIFY(ClickAnyLink(QRPage()->m_pLinkLabel));
     QTRY_COMPARE_WITH_TIMEOUT(RequestsTo("/auth-login"), 3, kAnswerWaitMs);
     QTRY_COMPARE_WITH_TIMEOUT(QRPage()->m_pQRCodeWidget->GetStatus(), 1, kAnswerWaitMs);
-    QTest::qWait(1000);
+    // The late answer comes after the click even on a loaded machine, and has come by now.
+    QTest::qWait(qMax<qint64>(0, kLateAnswerMs + 1000 - sinceClick.elapsed()));
     QCOMPARE(RequestsTo("/login"), 0);
     QVERIFY(QRPage());
 }
