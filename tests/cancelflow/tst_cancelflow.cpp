@@ -170,11 +170,8 @@ void TestCancelFlow::initTestCase()
     QVERIFY(m_service);
     // The member window is laid out by the width table, which the facade fills.
     CWindowSizeManager::GetInstance()->Init();
-    Cache().m_strProductID = "7";
-    Cache().m_strComputerID = "PC-2";
+    SetProductIdentity("PC-2", "KXBrand");
     Cache().m_strGuestUuid = "guest-2";
-    Cache().m_strBrand = "KXBrand";
-    Cache().m_strProductName = "Studio";
     CCacheMemberData::s_isOverseas = true;
     STSampleAccount account
         = CAccountSamples::Member(kEmail, CPublicFunction::encryptMd5(kPassword));

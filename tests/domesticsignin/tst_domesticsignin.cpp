@@ -153,11 +153,8 @@ void TestDomesticSignIn::initTestCase()
     // The handler takes the service's address once, when it is made.
     m_service = CAccountService::StartInBundle();
     QVERIFY(m_service);
-    Cache().m_strProductID = "7";
-    Cache().m_strComputerID = "PC-1";
+    SetProductIdentity("PC-1", "kxbrand");
     Cache().m_strGuestUuid = "guest-1";
-    Cache().m_strBrand = "kxbrand";
-    Cache().m_strProductName = "Studio";
     Cache().SetCheckScanTimeousMS(kScanPollMs);
     STSampleAccount member
         = CAccountSamples::Member(kEmail, CPublicFunction::encryptMd5(kPassword));

@@ -177,12 +177,9 @@ void TestMemberWindow::initTestCase()
 {
     m_service = CAccountService::StartInBundle();
     QVERIFY(m_service);
-    Cache().m_strProductID = "7";
-    Cache().m_strComputerID = "PC-7";
+    SetProductIdentity("PC-7", "KXBrand");
     Cache().m_strGuestUuid = "guest-7";
     Cache().m_strGuestID = "G-7";
-    Cache().m_strBrand = "KXBrand";
-    Cache().m_strProductName = "Studio";
     CCacheMemberData::s_isOverseas = true;
     STSampleAccount account
         = CAccountSamples::Member(kEmail, CPublicFunction::encryptMd5(kPassword));

@@ -151,11 +151,8 @@ void TestOverseasSignIn::initTestCase()
     m_service = CAccountService::StartInBundle();
     QVERIFY(m_service);
 
-    Cache().m_strProductID = "7";
-    Cache().m_strComputerID = "PC-1";
+    SetProductIdentity("PC-1", "kxbrand");
     Cache().m_strGuestUuid = "guest-1";
-    Cache().m_strBrand = "kxbrand";
-    Cache().m_strProductName = "Studio";
     m_account = m_service->Store().AddAccount(
         CAccountSamples::Member(kEmail, CPublicFunction::encryptMd5(kPassword)));
     CHostResolver::SetResolver([this](const QString &) { return m_networkUp; });

@@ -199,10 +199,7 @@ void TestSignInFrames::initTestCase()
     // The handler takes the service's address once, when it is made.
     m_service = CAccountService::StartInBundle();
     QVERIFY(m_service);
-    Cache().m_strProductID = "7";
-    Cache().m_strComputerID = "PC-1";
-    Cache().m_strBrand = "kxbrand";
-    Cache().m_strProductName = "Studio";
+    SetProductIdentity("PC-1", "kxbrand");
     // Read once by each QR-code page when it is made.
     Cache().SetCheckScanTimeousMS(kScanPollMs);
     CUrlOpener::SetBrowser([this](const QUrl &url) {

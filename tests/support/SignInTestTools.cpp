@@ -17,6 +17,14 @@ CCacheMemberData &Cache()
     return *CCacheMemberData::GetInstance();
 }
 
+void SetProductIdentity(const QString &computerId, const QString &brand)
+{
+    Cache().m_strProductID = "7";
+    Cache().m_strComputerID = computerId;
+    Cache().m_strBrand = brand;
+    Cache().m_strProductName = "Studio";
+}
+
 CMemberHandler &Handler()
 {
     return *CMemberHandler::GetInstance();

@@ -11,6 +11,9 @@ class QWidget;
 namespace SignInTestTools {
 
 CCacheMemberData &Cache();
+// The product identity the window tests run under: product "7", "Studio", of the brand, on the
+// computer.
+void SetProductIdentity(const QString &computerId, const QString &brand);
 CMemberHandler &Handler();
 // The account "lastemail.json" holds, empty when there is none or it cannot be read.
 QString LastAccount();
