@@ -950,16 +950,19 @@ void TestMemberWindow::facadeSurvivesTheParentDyingInTheLoop()
 void TestMemberWindow::facadeFetchesOffersAfterSignOutInTheWindow()
 {
     CMemberManager::GetInstance()->EnableUI(true);
-    RunFacadeWindow(nullptr, [this](CUIMemberInfo *window) {
+    int offersBefore = -1;
+    RunFacadeWindow(nullptr, [this, &offersBefore](CUIMemberInfo *window) {
         emit window->findChild<CMemberTitle *>("memberTitle")->signalCilckLogOut();
-        QTimer::singleShot(300, window, [window] {
-            if (auto *box = window->findChild<CUIMessageBox *>())
-                QTest::mouseClick(box->findChild<QPushButton *>("button_sure"), Qt::LeftButton);
+        QTimer::singleShot(300, window, [this, window, &offersBefore] {
+            auto *box = window->findChild<CUIMessageBox *>();
+            QVERIFY(box);
+            offersBefore = Service().RequestsTo("/sku-list");
+            QTest::mouseClick(box->findChild<QPushButton *>("button_sure"), Qt::LeftButton);
         });
     });
-    // The window closed before the sign-out's result cleared the member.
-    QCOMPARE(Cache().m_nMemberState, 1);
-    const int offersBefore = Service().RequestsTo("/sku-list");
+    // The window closes at once; the sign-out's result clears the member later (usually
+    // after the facade's loop returned), and only then are the visitor's offers asked for.
+    QVERIFY(offersBefore >= 0);
     QTRY_COMPARE_WITH_TIMEOUT(Cache().m_nMemberState, 0, 3000);
     QTRY_COMPARE_WITH_TIMEOUT(Service().RequestsTo("/sku-list"), offersBefore + 1, kAnswerWaitMs);
     SignInAgain();
