@@ -6,9 +6,13 @@
 #include "CBaseLoginAndReg.h"
 #include "CCacheMemberData.h"
 #include "CCancelSubConfirm.h"
+#include "CCustomMenu.h"
+#include "CCustomMenuEx.h"
 #include "CHostResolver.h"
 #include "CLisenceWidget.h"
+#include "CLoadingWidget.h"
 #include "CMemberHandler.h"
+#include "CMemberKeys.h"
 #include "CMemberManager.h"
 #include "CMemberSamples.h"
 #include "CMemberTitle.h"
@@ -24,8 +28,10 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMovie>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -87,6 +93,30 @@ QVector<STPermissionInfo> Benefits(const QVector<int> &states)
     return benefits;
 }
 
+// A benefit as "/permissions" sends it, from the sample's plain one: an active one renews
+// automatically, an expired one ran out.
+QJsonObject WireBenefit(const QString &id, const QString &name, bool active)
+{
+    QJsonObject entry = CAccountSamples::Benefits().at(1).toObject();
+    entry.insert("id", id);
+    entry.insert("permissions_name", name);
+    entry.insert("status", active ? "1" : "0");
+    entry.insert("automatically_subscribe", active ? "1" : "0");
+    entry.insert("failure_time_text", active ? "2031-01-31" : "2020-05-01");
+    entry.insert("is_consumable", "0");
+    return entry;
+}
+
+// The account site's reading of the protected "signal" parameter of a page address.
+QJsonObject SignalOf(const QUrl &page)
+{
+    const QString signal = QUrlQuery(page).queryItemValue("signal", QUrl::FullyDecoded);
+    const QByteArray key = CMemberKeys::Value(ENMemberKey::CipherKey).value_or(QByteArray());
+    return QJsonDocument::fromJson(
+               CPublicFunction::Decrypt(signal, QString::fromUtf8(key)).toUtf8())
+        .object();
+}
+
 CUIMemberInfo *OpenMemberWindow()
 {
     for (QWidget *widget : QApplication::topLevelWidgets()) {
@@ -114,6 +144,7 @@ private slots:
     void foldingSurvivesARebuildThatShowsTheList();
     void upgradeSwitchesToOffersOnlyWithOffers();
     void rebuildsLeakNothing();
+    void offersAnswerWhileAPriceMenuIsOpen();
     void memberOpeningRefreshesAndAnnouncesCoupons();
     void couponNoticeOnlyForACount_data();
     void couponNoticeOnlyForACount();
@@ -133,6 +164,7 @@ private slots:
     void visitorLinksOpenTheirPage();
     void signOut_data();
     void signOut();
+    void closingTheWindowStopsNoRequest();
 
     void facadeShowsOneWindowAndOnlyWithUi();
     void facadeFactory_data();
@@ -151,6 +183,13 @@ private:
         return m_window->findChild<T *>(name);
     }
     void Click(const QString &name) { QTest::mouseClick(Find<QWidget>(name), Qt::LeftButton); }
+    // The account menu opened on the head photo, as a person does, and its entry clicked.
+    static void ClickAccountMenu(CUIMemberInfo *window, int row);
+    bool OverlayUp() const
+    {
+        auto *overlay = m_window->findChild<CLoadingWidget *>();
+        return overlay && overlay->findChild<QMovie *>()->state() == QMovie::Running;
+    }
     QWidget *TabRow() const { return Find<QWidget>("btn_permissions")->parentWidget(); }
     QList<CUIPermissionItem *> CardsInOrder() const;
     // Waits until the offers answer has been built into the window.
@@ -162,6 +201,7 @@ private:
     void SignIn();
 
     std::unique_ptr<CAccountService> m_service;
+    STSampleAccount m_account;
     STMemberInfo m_member;
     QPointer<CUIMemberInfo> m_window;
     QList<QUrl> m_opened;
@@ -184,7 +224,7 @@ void TestMemberWindow::initTestCase()
     STSampleAccount account
         = CAccountSamples::Member(kEmail, CPublicFunction::encryptMd5(kPassword));
     account.couponCount = 3;
-    m_service->Store().AddAccount(account);
+    m_account = m_service->Store().AddAccount(account);
     CUrlOpener::SetBrowser([this](const QUrl &url) {
         m_opened << url;
         return true;
@@ -217,6 +257,7 @@ void TestMemberWindow::cleanup()
     CMemberManager::GetInstance()->SetCreateLicenseWidgetCallBack({});
     QTest::qWait(50);
     Service().ClearReplies();
+    m_service->Store().UpdateAccount(m_account);
 }
 
 STMemberInfo TestMemberWindow::Visitor(const QVector<STPermissionInfo> &benefits,
@@ -308,23 +349,29 @@ void TestMemberWindow::layoutFollowsBenefitsAndOffers()
 
 void TestMemberWindow::activeCardsFirstThenExpiredInReverse()
 {
-    Service().SetReply("/sku-list", STScriptedReply::Withheld());
-    QVERIFY(Open(Visitor(Benefits({1, 0, 1, 0}), {})));
+    // The member's own benefits, from the service: the window shows the member view once the
+    // refresh has been built in and the overlay is down.
+    STSampleAccount account = m_account;
+    account.benefits = {WireBenefit("901", "First", true), WireBenefit("902", "Second", false),
+                        WireBenefit("903", "Third", true), WireBenefit("904", "Fourth", false)};
+    m_service->Store().UpdateAccount(account);
+    QSignalSpy coupons(&Handler(), &CMemberHandler::SignalGetCouponCountResult);
+    QVERIFY(Open(m_member));
+    QVERIFY(coupons.wait(kAnswerWaitMs));
+    QTRY_VERIFY_WITH_TIMEOUT(!OverlayUp(), 3000);
     const QList<CUIPermissionItem *> cards = CardsInOrder();
-    QCOMPARE(cards.size(), 4);
     QStringList names;
     for (CUIPermissionItem *card : cards)
         names << card->findChild<QLabel *>("label_title")->text();
-    const QVector<int> order {0, 2, 3, 1};
-    for (int k = 0; k < order.size(); ++k)
-        QVERIFY2(names.at(k).contains(QString("b%1").arg(order.at(k))),
-                 qPrintable(names.join(", ")));
+    QCOMPARE(names, QStringList({"First", "Third", "Fourth", "Second"}));
     auto *header = Find<QLabel>("label_title_ex");
     QVERIFY(header->isVisible());
     QCOMPARE(header->text(), Tr("Expired Benefits"));
     // The header comes after the active cards and before the expired ones.
     QVERIFY(header->mapTo(m_window, QPoint()).y() > cards.at(1)->mapTo(m_window, QPoint()).y());
     QVERIFY(header->mapTo(m_window, QPoint()).y() < cards.at(2)->mapTo(m_window, QPoint()).y());
+    QVERIFY(Find<QWidget>("label_email")->isVisible());
+    QVERIFY(!Find<QWidget>("label_guest")->isVisible());
     CWindowHarness::Grab(m_window, "member view expired open");
 }
 
@@ -350,12 +397,23 @@ void TestMemberWindow::foldingSurvivesARebuildThatShowsTheList()
 
 void TestMemberWindow::upgradeSwitchesToOffersOnlyWithOffers()
 {
-    Service().SetReply("/sku-list", STScriptedReply::Withheld());
+    // A failed refresh takes the overlay off the cards at once and keeps the record.
+    Service().SetReply("/info", STScriptedReply::Json(500, "server"));
+    STMemberInfo member = m_member;
+    member.permission = Benefits({1});
+    member.permission[0].button_type = 5;
     for (int offers : {0, 2}) {
-        QVERIFY(Open(Visitor(Benefits({1}), Offers(offers))));
+        member.license = Offers(offers);
+        QVERIFY(Open(member));
+        QTRY_VERIFY_WITH_TIMEOUT(!OverlayUp(), kAnswerWaitMs);
         auto *stack = Find<QStackedWidget>(QString());
         QCOMPARE(stack->currentIndex(), 0);
-        emit CardsInOrder().first()->SignalUpgradeBtnClicked();
+        CUIPermissionItem *card = CardsInOrder().first();
+        auto *upgrade = card->findChild<QPushButton *>("button_upgrate");
+        QVERIFY(upgrade->isVisible());
+        QSignalSpy clicked(card, &CUIPermissionItem::SignalUpgradeBtnClicked);
+        QTest::mouseClick(upgrade, Qt::LeftButton);
+        QCOMPARE(clicked.count(), 1);
         QCOMPARE(stack->currentIndex(), offers > 0 ? 1 : 0);
         delete m_window;
     }
@@ -372,6 +430,46 @@ void TestMemberWindow::rebuildsLeakNothing()
         m_window->UpdateData();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCOMPARE(m_window->findChildren<QObject *>().size(), once);
+}
+
+void TestMemberWindow::offersAnswerWhileAPriceMenuIsOpen()
+{
+    QVERIFY(Open(Visitor(Benefits({1}), Offers(1))));
+    const QPointer<CUIPermissionItem> card = CardsInOrder().first();
+    auto *addMore = card->findChild<QPushButton *>("button_add_more");
+    QVERIFY(addMore && addMore->isVisible());
+    // The answer comes while the menu runs; the rebuild 300 ms after it deletes the card.
+    Service().SetReply(
+        "/sku-list",
+        STScriptedReply::Json(200, "success", CAccountSamples::Catalog().offers).Delayed(500));
+    QSignalSpy offers(&Handler(), &CMemberHandler::SignalSkuResult);
+    Handler().RefreshLicenseInfo();
+    QObject timers;
+    QPointer<QWidget> menu;
+    bool priceMenuRan = false;
+    bool closedByHand = false;
+    QTimer::singleShot(200, &timers, [&] {
+        menu = QApplication::activePopupWidget();
+        priceMenuRan = qobject_cast<CCustomMenuEx *>(menu.data()) != nullptr;
+        if (priceMenuRan)
+            CWindowHarness::Grab(menu, "price menu open");
+    });
+    // Only when the rebuild left the menu running: the click would not return otherwise.
+    QTimer::singleShot(5000, &timers, [&closedByHand] {
+        if (QWidget *popup = QApplication::activePopupWidget()) {
+            closedByHand = true;
+            popup->close();
+        }
+    });
+    QTest::mouseClick(addMore, Qt::LeftButton);
+    QVERIFY(priceMenuRan);
+    QVERIFY(!closedByHand);
+    QCOMPARE(offers.count(), 1);
+    QVERIFY(!card);
+    QVERIFY(!menu);
+    QVERIFY(!QApplication::activePopupWidget());
+    QVERIFY(m_opened.isEmpty());
+    QVERIFY(m_window->isVisible());
 }
 
 void TestMemberWindow::memberOpeningRefreshesAndAnnouncesCoupons()
@@ -542,7 +640,9 @@ void TestMemberWindow::pages_data()
     QTest::newRow("member button offline") << "button_member" << false << -1 << false;
     QTest::newRow("more products") << "chk_more" << true << int(PageAccountCenter) << true;
     QTest::newRow("more products offline") << "chk_more" << false << -1 << false;
+    QTest::newRow("coupon notice") << "button_coupon" << true << int(PageCoupons) << false;
     QTest::newRow("guide") << "guide_btn" << true << int(PageUserGuide) << false;
+    QTest::newRow("my account") << "My Account" << true << int(PageAccountInformation) << false;
 }
 
 void TestMemberWindow::pages()
@@ -551,11 +651,21 @@ void TestMemberWindow::pages()
     QFETCH(bool, reachable);
     QFETCH(int, type);
     QFETCH(bool, closes);
-    // "More products" sits on the tab row, which the overlay of a member's opening covers.
-    Service().SetReply("/info", STScriptedReply::Withheld());
-    QVERIFY(Open(button == "chk_more" ? Visitor(Benefits({1}), Offers(1)) : m_member));
-    m_bReachable = reachable;
-    Click(button);
+    if (button == "button_coupon") {
+        // The notice shows once the opening's refresh has counted the coupons.
+        QVERIFY(Open(m_member));
+        QTRY_VERIFY_WITH_TIMEOUT(Find<QWidget>(button)->isVisible(), kAnswerWaitMs);
+        QTest::mouseClick(Find<QWidget>(button)->findChild<QLabel *>(), Qt::LeftButton);
+    } else {
+        // "More products" sits on the tab row, which the overlay of a member's opening covers.
+        Service().SetReply("/info", STScriptedReply::Withheld());
+        QVERIFY(Open(button == "chk_more" ? Visitor(Benefits({1}), Offers(1)) : m_member));
+        m_bReachable = reachable;
+        if (button == "My Account")
+            ClickAccountMenu(m_window, 0);
+        else
+            Click(button);
+    }
     if (type < 0) {
         QVERIFY(m_opened.isEmpty());
         QTRY_COMPARE_WITH_TIMEOUT(Find<QLabel>("label_message")->text(),
@@ -564,16 +674,17 @@ void TestMemberWindow::pages()
         return;
     }
     QCOMPARE(m_opened.size(), 1);
-    QCOMPARE(m_opened.first(), QUrl(Handler().GetUrl(static_cast<ENUrlType>(type))));
+    const QUrl page = m_opened.first();
+    QCOMPARE(page, QUrl(Handler().GetUrl(static_cast<ENUrlType>(type))));
     QCOMPARE(m_window->isVisible(), !closes);
-    const QUrlQuery query(m_opened.first());
-    // The member's token travels only inside "signal"; the guide carries none.
-    for (const auto &item : query.queryItems(QUrl::FullyDecoded)) {
-        if (item.first != "signal")
-            QVERIFY(!item.second.contains(m_member.token));
-    }
-    if (type == PageUserGuide)
-        QVERIFY(!m_opened.first().toString().contains(m_member.token));
+    // The record's token (a visitor's is empty) travels only inside "signal", where the site
+    // reads it; the guide's address carries none.
+    const QString token = Handler().GetMemberInfo()->token;
+    if (!token.isEmpty())
+        QVERIFY(!page.toString(QUrl::FullyDecoded).contains(token));
+    QCOMPARE(QUrlQuery(page).hasQueryItem("signal"), type != PageUserGuide);
+    if (type != PageUserGuide)
+        QCOMPARE(SignalOf(page).value("token").toString(), token);
 }
 
 void TestMemberWindow::arrowsOnlyForFiveOffersUnderTheCursor()
@@ -797,7 +908,7 @@ void TestMemberWindow::signOut()
     QVERIFY(Open(m_member));
     QTRY_COMPARE(Service().RequestsTo("/info"), 1);
     QSignalSpy results(&Handler(), &CMemberHandler::SignalMemberInfoResult);
-    emit Find<CMemberTitle>("memberTitle")->signalCilckLogOut();
+    ClickAccountMenu(m_window, 1);
     CUIMessageBox *box = nullptr;
     QTRY_VERIFY((box = m_window->findChild<CUIMessageBox *>()) && box->isVisible());
     QCOMPARE(box->findChild<QLabel *>("label_title")->text(),
@@ -828,6 +939,39 @@ void TestMemberWindow::signOut()
     QVERIFY(!m_window->isVisible());
     QVERIFY(m_window->HasLoggedOut());
     SignInAgain();
+}
+
+void TestMemberWindow::ClickAccountMenu(CUIMemberInfo *window, int row)
+{
+    auto *head = window->findChild<QPushButton *>("button_head");
+    auto *menu = window->findChild<CCustomMenu *>();
+    QCursor::setPos(head->mapToGlobal(head->rect().center()));
+    QTest::mouseClick(head, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(menu->isVisible(), 2000);
+    // Rows of 32 px below the menu's shadow (6) and pointer room (20).
+    const QPoint rowPoint(menu->width() / 2, 6 + 20 + 32 * row + 16);
+    QCursor::setPos(menu->mapToGlobal(rowPoint));
+    QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, rowPoint);
+    QVERIFY(!menu->isVisible());
+}
+
+void TestMemberWindow::closingTheWindowStopsNoRequest()
+{
+    // The benefits part of the opening's refresh is still on its way when the window ends.
+    Service().SetReply("/permissions",
+                       STScriptedReply::Json(200, "success", m_account.benefits).Delayed(800));
+    QSignalSpy results(&Handler(), &CMemberHandler::SignalMemberInfoResult);
+    QVERIFY(Open(m_member));
+    QTRY_COMPARE(Service().RequestsTo("/permissions"), 1);
+    QTest::keyClick(m_window, Qt::Key_Escape);
+    QVERIFY(!m_window->isVisible());
+    delete m_window;
+    // Only a confirmed sign-out stops the requests in flight: this one ends with its answer.
+    QVERIFY(results.wait(kAnswerWaitMs));
+    QCOMPARE(results.at(0).at(0).toInt(), 200);
+    QTest::qWait(300);
+    QCOMPARE(Service().RequestsTo("/logout"), 0);
+    QCOMPARE(Cache().m_stMemberInfo.permission.size(), m_account.benefits.size());
 }
 
 void TestMemberWindow::SignInAgain()
@@ -952,7 +1096,7 @@ void TestMemberWindow::facadeFetchesOffersAfterSignOutInTheWindow()
     CMemberManager::GetInstance()->EnableUI(true);
     int offersBefore = -1;
     RunFacadeWindow(nullptr, [this, &offersBefore](CUIMemberInfo *window) {
-        emit window->findChild<CMemberTitle *>("memberTitle")->signalCilckLogOut();
+        ClickAccountMenu(window, 1);
         QTimer::singleShot(300, window, [this, window, &offersBefore] {
             auto *box = window->findChild<CUIMessageBox *>();
             QVERIFY(box);
