@@ -15,7 +15,6 @@
 #include "CMemberKeys.h"
 #include "CMemberManager.h"
 #include "CMemberSamples.h"
-#include "CMemberTitle.h"
 #include "CParseMemberInfo.h"
 #include "CPublicFunction.h"
 #include "CQuickLoginDialog.h"
@@ -28,6 +27,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
@@ -192,6 +192,9 @@ private:
     }
     QWidget *TabRow() const { return Find<QWidget>("btn_permissions")->parentWidget(); }
     QList<CUIPermissionItem *> CardsInOrder() const;
+    // Opens the member's window on these "/permissions" entries of the service and waits until
+    // the opening's refresh is built in and the overlay is down.
+    bool OpenMemberWith(const QJsonArray &benefits);
     // Waits until the offers answer has been built into the window.
     bool WaitForRebuild(QSignalSpy &offers);
     // Runs the facade's window; the action runs inside its loop on the open window.
@@ -300,6 +303,16 @@ QList<CUIPermissionItem *> TestMemberWindow::CardsInOrder() const
     return cards;
 }
 
+bool TestMemberWindow::OpenMemberWith(const QJsonArray &benefits)
+{
+    STSampleAccount account = m_account;
+    account.benefits = benefits;
+    m_service->Store().UpdateAccount(account);
+    QSignalSpy coupons(&Handler(), &CMemberHandler::SignalGetCouponCountResult);
+    return Open(m_member) && coupons.wait(kAnswerWaitMs)
+        && QTest::qWaitFor([this] { return !OverlayUp(); }, 3000);
+}
+
 bool TestMemberWindow::WaitForRebuild(QSignalSpy &offers)
 {
     if (offers.isEmpty() && !offers.wait(kAnswerWaitMs))
@@ -349,16 +362,9 @@ void TestMemberWindow::layoutFollowsBenefitsAndOffers()
 
 void TestMemberWindow::activeCardsFirstThenExpiredInReverse()
 {
-    // The member's own benefits, from the service: the window shows the member view once the
-    // refresh has been built in and the overlay is down.
-    STSampleAccount account = m_account;
-    account.benefits = {WireBenefit("901", "First", true), WireBenefit("902", "Second", false),
-                        WireBenefit("903", "Third", true), WireBenefit("904", "Fourth", false)};
-    m_service->Store().UpdateAccount(account);
-    QSignalSpy coupons(&Handler(), &CMemberHandler::SignalGetCouponCountResult);
-    QVERIFY(Open(m_member));
-    QVERIFY(coupons.wait(kAnswerWaitMs));
-    QTRY_VERIFY_WITH_TIMEOUT(!OverlayUp(), 3000);
+    QVERIFY(
+        OpenMemberWith({WireBenefit("901", "First", true), WireBenefit("902", "Second", false),
+                        WireBenefit("903", "Third", true), WireBenefit("904", "Fourth", false)}));
     const QList<CUIPermissionItem *> cards = CardsInOrder();
     QStringList names;
     for (CUIPermissionItem *card : cards)
@@ -377,19 +383,24 @@ void TestMemberWindow::activeCardsFirstThenExpiredInReverse()
 
 void TestMemberWindow::foldingSurvivesARebuildThatShowsTheList()
 {
-    Service().SetReply("/sku-list", STScriptedReply::Withheld());
-    QVERIFY(Open(Visitor(Benefits({1, 0}), {})));
+    QVERIFY(
+        OpenMemberWith({WireBenefit("901", "First", true), WireBenefit("902", "Second", false)}));
     auto *box = Find<QCheckBox>("chk_hide");
     QCOMPARE(box->text(), Tr("Show less"));
-    CUIPermissionItem *expired = CardsInOrder().last();
+    const QPointer<CUIPermissionItem> expired = CardsInOrder().last();
     QVERIFY(expired->isVisible());
-    box->click();
+    QTest::mouseClick(box, Qt::LeftButton);
     QCOMPARE(box->text(), Tr("Show more"));
     QVERIFY(!expired->isVisible());
     // The longer text reaches the layout through a posted request.
     QTRY_VERIFY(box->width() >= box->sizeHint().width());
     CWindowHarness::Grab(m_window, "member view folded");
-    m_window->UpdateData();
+
+    // The refresh button's rebuild shows the list again; the box keeps its state.
+    QSignalSpy offers(&Handler(), &CMemberHandler::SignalSkuResult);
+    Click("button_refresh");
+    QVERIFY(WaitForRebuild(offers));
+    QVERIFY(!expired);
     QVERIFY(CardsInOrder().last()->isVisible());
     QVERIFY(box->isChecked());
     QCOMPARE(box->text(), Tr("Show more"));
@@ -538,9 +549,10 @@ void TestMemberWindow::visitorOpeningAsksForOffersOnlyWithoutThem()
     QVERIFY(Open(Visitor({}, {})));
     QVERIFY(WaitForRebuild(offers));
     QCOMPARE(Service().RequestsTo("/sku-list"), 1);
-    CWindowHarness::Grab(m_window, "visitor view");
     QVERIFY(Find<QLabel>("label_guest")->isVisible());
     QVERIFY(Find<QLabel>("label_guest")->text().contains("G-7"));
+    // The overlay goes 1800 ms after the rebuild.
+    QTRY_VERIFY_WITH_TIMEOUT(!OverlayUp(), 2500);
     CWindowHarness::Grab(m_window, "visitor view");
     delete m_window;
 
