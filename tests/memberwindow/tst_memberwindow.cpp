@@ -1,4 +1,5 @@
 #include "CWindowHarness.h"
+#include "MemberWindowTools.h"
 #include "SignInTestTools.h"
 
 #include "CAccountSamples.h"
@@ -10,7 +11,6 @@
 #include "CCustomMenuEx.h"
 #include "CHostResolver.h"
 #include "CLisenceWidget.h"
-#include "CLoadingWidget.h"
 #include "CMemberHandler.h"
 #include "CMemberKeys.h"
 #include "CMemberManager.h"
@@ -27,11 +27,9 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMovie>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -41,6 +39,7 @@
 
 #include <functional>
 
+using namespace MemberWindowTools;
 using namespace SignInTestTools;
 
 namespace {
@@ -93,20 +92,6 @@ QVector<STPermissionInfo> Benefits(const QVector<int> &states)
     return benefits;
 }
 
-// A benefit as "/permissions" sends it, from the sample's plain one: an active one renews
-// automatically, an expired one ran out.
-QJsonObject WireBenefit(const QString &id, const QString &name, bool active)
-{
-    QJsonObject entry = CAccountSamples::Benefits().at(1).toObject();
-    entry.insert("id", id);
-    entry.insert("permissions_name", name);
-    entry.insert("status", active ? "1" : "0");
-    entry.insert("automatically_subscribe", active ? "1" : "0");
-    entry.insert("failure_time_text", active ? "2031-01-31" : "2020-05-01");
-    entry.insert("is_consumable", "0");
-    return entry;
-}
-
 // The account site's reading of the protected "signal" parameter of a page address.
 QJsonObject SignalOf(const QUrl &page)
 {
@@ -140,8 +125,6 @@ private slots:
 
     void layoutFollowsBenefitsAndOffers_data();
     void layoutFollowsBenefitsAndOffers();
-    void activeCardsFirstThenExpiredInReverse();
-    void foldingSurvivesARebuildThatShowsTheList();
     void upgradeSwitchesToOffersOnlyWithOffers();
     void rebuildsLeakNothing();
     void offersAnswerWhileAPriceMenuIsOpen();
@@ -185,16 +168,7 @@ private:
     void Click(const QString &name) { QTest::mouseClick(Find<QWidget>(name), Qt::LeftButton); }
     // The account menu opened on the head photo, as a person does, and its entry clicked.
     static void ClickAccountMenu(CUIMemberInfo *window, int row);
-    bool OverlayUp() const
-    {
-        auto *overlay = m_window->findChild<CLoadingWidget *>();
-        return overlay && overlay->findChild<QMovie *>()->state() == QMovie::Running;
-    }
     QWidget *TabRow() const { return Find<QWidget>("btn_permissions")->parentWidget(); }
-    QList<CUIPermissionItem *> CardsInOrder() const;
-    // Opens the member's window on these "/permissions" entries of the service and waits until
-    // the opening's refresh is built in and the overlay is down.
-    bool OpenMemberWith(const QJsonArray &benefits);
     // Waits until the offers answer has been built into the window.
     bool WaitForRebuild(QSignalSpy &offers);
     // Runs the facade's window; the action runs inside its loop on the open window.
@@ -260,7 +234,6 @@ void TestMemberWindow::cleanup()
     CMemberManager::GetInstance()->SetCreateLicenseWidgetCallBack({});
     QTest::qWait(50);
     Service().ClearReplies();
-    m_service->Store().UpdateAccount(m_account);
 }
 
 STMemberInfo TestMemberWindow::Visitor(const QVector<STPermissionInfo> &benefits,
@@ -279,38 +252,6 @@ CUIMemberInfo *TestMemberWindow::Open(const STMemberInfo &record, QWidget *page)
         Cache().m_nMemberState = 0;
     m_window = new CUIMemberInfo(nullptr, page);
     return CWindowHarness::ShowAndWait(m_window) ? m_window.data() : nullptr;
-}
-
-QList<CUIPermissionItem *> TestMemberWindow::CardsInOrder() const
-{
-    QList<CUIPermissionItem *> cards;
-    const auto collect = [&cards](QLayout *layout) {
-        for (int i = 0; i < layout->count(); ++i) {
-            if (auto *card = qobject_cast<CUIPermissionItem *>(layout->itemAt(i)->widget()))
-                cards << card;
-            else if (QWidget *widget = layout->itemAt(i)->widget(); widget && widget->layout())
-                for (int j = 0; j < widget->layout()->count(); ++j)
-                    if (auto *inner
-                        = qobject_cast<CUIPermissionItem *>(widget->layout()->itemAt(j)->widget()))
-                        cards << inner;
-        }
-    };
-    // The offers strip has contents of the same name: look inside the benefits page only.
-    collect(Find<QStackedWidget>(QString())
-                ->widget(0)
-                ->findChild<QWidget *>("scrollAreaWidgetContents")
-                ->layout());
-    return cards;
-}
-
-bool TestMemberWindow::OpenMemberWith(const QJsonArray &benefits)
-{
-    STSampleAccount account = m_account;
-    account.benefits = benefits;
-    m_service->Store().UpdateAccount(account);
-    QSignalSpy coupons(&Handler(), &CMemberHandler::SignalGetCouponCountResult);
-    return Open(m_member) && coupons.wait(kAnswerWaitMs)
-        && QTest::qWaitFor([this] { return !OverlayUp(); }, 3000);
 }
 
 bool TestMemberWindow::WaitForRebuild(QSignalSpy &offers)
@@ -360,52 +301,6 @@ void TestMemberWindow::layoutFollowsBenefitsAndOffers()
     CWindowHarness::Grab(m_window, QString("layout %1").arg(QTest::currentDataTag()));
 }
 
-void TestMemberWindow::activeCardsFirstThenExpiredInReverse()
-{
-    QVERIFY(
-        OpenMemberWith({WireBenefit("901", "First", true), WireBenefit("902", "Second", false),
-                        WireBenefit("903", "Third", true), WireBenefit("904", "Fourth", false)}));
-    const QList<CUIPermissionItem *> cards = CardsInOrder();
-    QStringList names;
-    for (CUIPermissionItem *card : cards)
-        names << card->findChild<QLabel *>("label_title")->text();
-    QCOMPARE(names, QStringList({"First", "Third", "Fourth", "Second"}));
-    auto *header = Find<QLabel>("label_title_ex");
-    QVERIFY(header->isVisible());
-    QCOMPARE(header->text(), Tr("Expired Benefits"));
-    // The header comes after the active cards and before the expired ones.
-    QVERIFY(header->mapTo(m_window, QPoint()).y() > cards.at(1)->mapTo(m_window, QPoint()).y());
-    QVERIFY(header->mapTo(m_window, QPoint()).y() < cards.at(2)->mapTo(m_window, QPoint()).y());
-    QVERIFY(Find<QWidget>("label_email")->isVisible());
-    QVERIFY(!Find<QWidget>("label_guest")->isVisible());
-    CWindowHarness::Grab(m_window, "member view expired open");
-}
-
-void TestMemberWindow::foldingSurvivesARebuildThatShowsTheList()
-{
-    QVERIFY(
-        OpenMemberWith({WireBenefit("901", "First", true), WireBenefit("902", "Second", false)}));
-    auto *box = Find<QCheckBox>("chk_hide");
-    QCOMPARE(box->text(), Tr("Show less"));
-    const QPointer<CUIPermissionItem> expired = CardsInOrder().last();
-    QVERIFY(expired->isVisible());
-    QTest::mouseClick(box, Qt::LeftButton);
-    QCOMPARE(box->text(), Tr("Show more"));
-    QVERIFY(!expired->isVisible());
-    // The longer text reaches the layout through a posted request.
-    QTRY_VERIFY(box->width() >= box->sizeHint().width());
-    CWindowHarness::Grab(m_window, "member view folded");
-
-    // The refresh button's rebuild shows the list again; the box keeps its state.
-    QSignalSpy offers(&Handler(), &CMemberHandler::SignalSkuResult);
-    Click("button_refresh");
-    QVERIFY(WaitForRebuild(offers));
-    QVERIFY(!expired);
-    QVERIFY(CardsInOrder().last()->isVisible());
-    QVERIFY(box->isChecked());
-    QCOMPARE(box->text(), Tr("Show more"));
-}
-
 void TestMemberWindow::upgradeSwitchesToOffersOnlyWithOffers()
 {
     // A failed refresh takes the overlay off the cards at once and keeps the record.
@@ -416,10 +311,10 @@ void TestMemberWindow::upgradeSwitchesToOffersOnlyWithOffers()
     for (int offers : {0, 2}) {
         member.license = Offers(offers);
         QVERIFY(Open(member));
-        QTRY_VERIFY_WITH_TIMEOUT(!OverlayUp(), kAnswerWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!OverlayUp(m_window), kAnswerWaitMs);
         auto *stack = Find<QStackedWidget>(QString());
         QCOMPARE(stack->currentIndex(), 0);
-        CUIPermissionItem *card = CardsInOrder().first();
+        CUIPermissionItem *card = CardsInOrder(m_window).first();
         auto *upgrade = card->findChild<QPushButton *>("button_upgrate");
         QVERIFY(upgrade->isVisible());
         QSignalSpy clicked(card, &CUIPermissionItem::SignalUpgradeBtnClicked);
@@ -446,7 +341,7 @@ void TestMemberWindow::rebuildsLeakNothing()
 void TestMemberWindow::offersAnswerWhileAPriceMenuIsOpen()
 {
     QVERIFY(Open(Visitor(Benefits({1}), Offers(1))));
-    const QPointer<CUIPermissionItem> card = CardsInOrder().first();
+    const QPointer<CUIPermissionItem> card = CardsInOrder(m_window).first();
     auto *addMore = card->findChild<QPushButton *>("button_add_more");
     QVERIFY(addMore && addMore->isVisible());
     // The answer comes while the menu runs; the rebuild 300 ms after it deletes the card.
@@ -552,7 +447,7 @@ void TestMemberWindow::visitorOpeningAsksForOffersOnlyWithoutThem()
     QVERIFY(Find<QLabel>("label_guest")->isVisible());
     QVERIFY(Find<QLabel>("label_guest")->text().contains("G-7"));
     // The overlay goes 1800 ms after the rebuild.
-    QTRY_VERIFY_WITH_TIMEOUT(!OverlayUp(), 2500);
+    QTRY_VERIFY_WITH_TIMEOUT(!OverlayUp(m_window), 2500);
     CWindowHarness::Grab(m_window, "visitor view");
     delete m_window;
 
@@ -570,7 +465,7 @@ void TestMemberWindow::refreshByClickRebuildsThenDropsTheOverlay()
     QVERIFY(coupons.wait(kAnswerWaitMs));
     QTRY_VERIFY_WITH_TIMEOUT(!Find<QWidget>("label_refresh")->isVisible(), 3000);
     Service().ClearRequests();
-    const QList<CUIPermissionItem *> before = CardsInOrder();
+    const QList<CUIPermissionItem *> before = CardsInOrder(m_window);
 
     QSignalSpy offers(&Handler(), &CMemberHandler::SignalSkuResult);
     Click("button_refresh");
@@ -580,8 +475,8 @@ void TestMemberWindow::refreshByClickRebuildsThenDropsTheOverlay()
     QVERIFY(offers.wait(kAnswerWaitMs));
     QTRY_VERIFY(Find<QWidget>("button_refresh")->isVisible());
     // Rebuilt 300 ms after the offers answer: the old cards are gone.
-    QCOMPARE(CardsInOrder(), before);
-    QTRY_VERIFY_WITH_TIMEOUT(CardsInOrder() != before, 1000);
+    QCOMPARE(CardsInOrder(m_window), before);
+    QTRY_VERIFY_WITH_TIMEOUT(CardsInOrder(m_window) != before, 1000);
     QCOMPARE(Service().RequestsTo("/info"), 1);
 }
 
@@ -845,7 +740,8 @@ void TestMemberWindow::cancelEntry()
     // With offers cached the visitor's window opens without the overlay over the cards.
     QVERIFY(Open(Visitor(benefits, Offers(1))));
     QPushButton *cancel = nullptr;
-    for (QPushButton *button : CardsInOrder().first()->findChildren<QPushButton *>("button_cancel"))
+    for (QPushButton *button :
+         CardsInOrder(m_window).first()->findChildren<QPushButton *>("button_cancel"))
         cancel = cancel ? cancel : (button->isVisible() ? button : nullptr);
     QVERIFY(cancel);
     QTest::mouseClick(cancel, Qt::LeftButton);

@@ -1,4 +1,5 @@
 #include "CWindowHarness.h"
+#include "MemberWindowTools.h"
 #include "SignInTestTools.h"
 
 #include "CAccountSamples.h"
@@ -11,7 +12,6 @@
 #include "CGifButton.h"
 #include "CHostResolver.h"
 #include "CInternalCancelSub.h"
-#include "CLoadingWidget.h"
 #include "CMemberHandler.h"
 #include "CMemberManager.h"
 #include "CParseMemberInfo.h"
@@ -24,15 +24,16 @@
 #include "CUrlOpener.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMovie>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTextEdit>
 #include <QtTest>
 
+using namespace MemberWindowTools;
 using namespace SignInTestTools;
 
 namespace {
@@ -63,7 +64,7 @@ bool IsInside(const QWidget *widget, const char *ancestorName)
 
 } // namespace
 
-class TestWindowCancelFlow : public QObject
+class TestMemberWindowFlow : public QObject
 {
     Q_OBJECT
 
@@ -73,13 +74,16 @@ private slots:
     void init();
     void cleanup();
 
+    void activeCardsFirstThenExpiredInReverse();
+    void foldingSurvivesARebuildThatShowsTheList();
     void overseasCancelsByTheNotificationAddress();
     void domesticCancelsAChildByTextMessage();
 
 private:
     CLocalAccountService &Service() { return m_service->Service(); }
-    // Opens the window and waits until the opening's refresh is built in, overlay down.
-    bool OpenWindow();
+    // Opens the member's window on these "/permissions" entries of the service and waits until
+    // the opening's refresh is built in and the overlay is down.
+    bool OpenMemberWith(const QJsonArray &benefits);
     template<typename T> T *Opened() const;
     CUIPermissionItem *Card() const;
     // The visible button of the card's head row or, with child, of its child benefit.
@@ -106,12 +110,12 @@ private:
     QString m_flow;
 };
 
-void TestWindowCancelFlow::initTestCase_data()
+void TestMemberWindowFlow::initTestCase_data()
 {
     CWindowHarness::AddLanguageRows();
 }
 
-void TestWindowCancelFlow::initTestCase()
+void TestMemberWindowFlow::initTestCase()
 {
     m_service = CAccountService::StartInBundle();
     QVERIFY(m_service);
@@ -138,18 +142,16 @@ void TestWindowCancelFlow::initTestCase()
     QTest::qWait(300);
 }
 
-void TestWindowCancelFlow::init()
+void TestMemberWindowFlow::init()
 {
     CWindowHarness::SetRowLanguage();
-    // Each case cancels from the service's untouched benefits.
-    m_service->Store().UpdateAccount(m_account);
     Cache().m_stMemberInfo = m_member;
     Cache().m_nMemberState = 1;
     Cache().GetReportReasonInfo() = {};
     Service().ClearRequests();
 }
 
-void TestWindowCancelFlow::cleanup()
+void TestMemberWindowFlow::cleanup()
 {
     delete m_window;
     emit Handler().SignalStopRequest();
@@ -158,20 +160,18 @@ void TestWindowCancelFlow::cleanup()
     CCacheMemberData::s_isOverseas = true;
 }
 
-bool TestWindowCancelFlow::OpenWindow()
+bool TestMemberWindowFlow::OpenMemberWith(const QJsonArray &benefits)
 {
+    STSampleAccount account = m_account;
+    account.benefits = benefits;
+    m_service->Store().UpdateAccount(account);
     QSignalSpy coupons(&Handler(), &CMemberHandler::SignalGetCouponCountResult);
     m_window = new CUIMemberInfo(nullptr, nullptr);
-    if (!CWindowHarness::ShowAndWait(m_window) || !coupons.wait(kAnswerWaitMs))
-        return false;
-    auto *overlay = m_window->findChild<CLoadingWidget *>();
-    QMovie *spinner = overlay ? overlay->findChild<QMovie *>() : nullptr;
-    return spinner
-        && QTest::qWaitFor([spinner] { return spinner->state() != QMovie::Running; }, 3000)
-        && Card();
+    return CWindowHarness::ShowAndWait(m_window) && coupons.wait(kAnswerWaitMs)
+        && QTest::qWaitFor([this] { return !OverlayUp(m_window); }, 3000);
 }
 
-template<typename T> T *TestWindowCancelFlow::Opened() const
+template<typename T> T *TestMemberWindowFlow::Opened() const
 {
     for (T *found : m_window->findChildren<T *>()) {
         if (found->isVisible())
@@ -180,7 +180,7 @@ template<typename T> T *TestWindowCancelFlow::Opened() const
     return nullptr;
 }
 
-CUIPermissionItem *TestWindowCancelFlow::Card() const
+CUIPermissionItem *TestMemberWindowFlow::Card() const
 {
     for (CUIPermissionItem *card : m_window->findChildren<CUIPermissionItem *>()) {
         if (card->findChild<QLabel *>("label_title")->text() == kBenefit)
@@ -189,7 +189,7 @@ CUIPermissionItem *TestWindowCancelFlow::Card() const
     return nullptr;
 }
 
-QPushButton *TestWindowCancelFlow::CardButton(const char *name, bool child) const
+QPushButton *TestMemberWindowFlow::CardButton(const char *name, bool child) const
 {
     for (QPushButton *button : Card()->findChildren<QPushButton *>(name)) {
         if (button->isVisible() && IsInside(button, "widget_gray") == child)
@@ -198,13 +198,13 @@ QPushButton *TestWindowCancelFlow::CardButton(const char *name, bool child) cons
     return nullptr;
 }
 
-void TestWindowCancelFlow::Click(QWidget *widget)
+void TestMemberWindowFlow::Click(QWidget *widget)
 {
     QVERIFY(widget);
     QTest::mouseClick(widget, Qt::LeftButton);
 }
 
-void TestWindowCancelFlow::ConfirmWithReasons(const QVector<int> &reasons, const QString &otherText)
+void TestMemberWindowFlow::ConfirmWithReasons(const QVector<int> &reasons, const QString &otherText)
 {
     CCancelSubConfirm *confirm = nullptr;
     QTRY_VERIFY((confirm = Opened<CCancelSubConfirm>()) != nullptr);
@@ -230,7 +230,7 @@ void TestWindowCancelFlow::ConfirmWithReasons(const QVector<int> &reasons, const
     Click(cancelPlan);
 }
 
-void TestWindowCancelFlow::RequestAndTypeCode(CBaseCancelSub *dialog, const QString &address)
+void TestMemberWindowFlow::RequestAndTypeCode(CBaseCancelSub *dialog, const QString &address)
 {
     QCOMPARE(dialog->findChild<QLineEdit *>("edit_cancel_sub_receiver")->text(), address);
     Click(dialog->findChild<CGifButton *>("button_get"));
@@ -239,7 +239,7 @@ void TestWindowCancelFlow::RequestAndTypeCode(CBaseCancelSub *dialog, const QStr
                      m_service->Store().LastCode(address));
 }
 
-QJsonObject TestWindowCancelFlow::CancelNow(CBaseCancelSub *dialog)
+QJsonObject TestMemberWindowFlow::CancelNow(CBaseCancelSub *dialog)
 {
     Grab(dialog, "code typed");
     const QPointer<CBaseCancelSub> guard(dialog);
@@ -252,7 +252,7 @@ QJsonObject TestWindowCancelFlow::CancelNow(CBaseCancelSub *dialog)
     return Service().LastBodyOf("/unsubscribe");
 }
 
-void TestWindowCancelFlow::CloseTipAndAwaitRebuild()
+void TestMemberWindowFlow::CloseTipAndAwaitRebuild()
 {
     const QPointer<CUIPermissionItem> before = Card();
     CCancelSubDiscountSuccTip *tip = nullptr;
@@ -267,10 +267,56 @@ void TestWindowCancelFlow::CloseTipAndAwaitRebuild()
     Grab(m_window, "rebuilt window");
 }
 
-void TestWindowCancelFlow::overseasCancelsByTheNotificationAddress()
+void TestMemberWindowFlow::activeCardsFirstThenExpiredInReverse()
+{
+    QVERIFY(
+        OpenMemberWith({WireBenefit("901", "First", true), WireBenefit("902", "Second", false),
+                        WireBenefit("903", "Third", true), WireBenefit("904", "Fourth", false)}));
+    const QList<CUIPermissionItem *> cards = CardsInOrder(m_window);
+    QStringList names;
+    for (CUIPermissionItem *card : cards)
+        names << card->findChild<QLabel *>("label_title")->text();
+    QCOMPARE(names, QStringList({"First", "Third", "Fourth", "Second"}));
+    auto *header = m_window->findChild<QLabel *>("label_title_ex");
+    QVERIFY(header->isVisible());
+    QCOMPARE(header->text(), Tr("Expired Benefits"));
+    // The header comes after the active cards and before the expired ones.
+    QVERIFY(header->mapTo(m_window, QPoint()).y() > cards.at(1)->mapTo(m_window, QPoint()).y());
+    QVERIFY(header->mapTo(m_window, QPoint()).y() < cards.at(2)->mapTo(m_window, QPoint()).y());
+    // The member view: the title greets the member, not the visitor.
+    QVERIFY(m_window->findChild<QLabel *>("label_email")->isVisible());
+    QVERIFY(!m_window->findChild<QLabel *>("label_guest")->isVisible());
+    CWindowHarness::Grab(m_window, "member view expired open");
+}
+
+void TestMemberWindowFlow::foldingSurvivesARebuildThatShowsTheList()
+{
+    QVERIFY(
+        OpenMemberWith({WireBenefit("901", "First", true), WireBenefit("902", "Second", false)}));
+    auto *box = m_window->findChild<QCheckBox *>("chk_hide");
+    QCOMPARE(box->text(), Tr("Show less"));
+    const QPointer<CUIPermissionItem> expired = CardsInOrder(m_window).last();
+    QVERIFY(expired->isVisible());
+    QTest::mouseClick(box, Qt::LeftButton);
+    QCOMPARE(box->text(), Tr("Show more"));
+    QVERIFY(!expired->isVisible());
+    // The longer text reaches the layout through a posted request.
+    QTRY_VERIFY(box->width() >= box->sizeHint().width());
+    CWindowHarness::Grab(m_window, "member view folded");
+
+    // The refresh button's rebuild shows the list again; the box keeps its state.
+    Click(m_window->findChild<QPushButton *>("button_refresh"));
+    QTRY_VERIFY_WITH_TIMEOUT(!expired, kAnswerWaitMs);
+    // The layout shows the new cards on its next turn.
+    QTRY_VERIFY(CardsInOrder(m_window).last()->isVisible());
+    QVERIFY(box->isChecked());
+    QCOMPARE(box->text(), Tr("Show more"));
+}
+
+void TestMemberWindowFlow::overseasCancelsByTheNotificationAddress()
 {
     m_flow = "overseas";
-    QVERIFY(OpenWindow());
+    QVERIFY(OpenMemberWith(m_account.benefits));
     Click(CardButton("button_cancel", false));
     ConfirmWithReasons({3, 1}, "Too slow to start");
     if (QTest::currentTestFailed())
@@ -307,11 +353,11 @@ void TestWindowCancelFlow::overseasCancelsByTheNotificationAddress()
     QVERIFY(CardButton("button_cancel", true));
 }
 
-void TestWindowCancelFlow::domesticCancelsAChildByTextMessage()
+void TestMemberWindowFlow::domesticCancelsAChildByTextMessage()
 {
     m_flow = "domestic";
     CCacheMemberData::s_isOverseas = false;
-    QVERIFY(OpenWindow());
+    QVERIFY(OpenMemberWith(m_account.benefits));
     Click(CardButton("button_cancel", true));
     ConfirmWithReasons({2}, QString());
     if (QTest::currentTestFailed())
@@ -338,5 +384,5 @@ void TestWindowCancelFlow::domesticCancelsAChildByTextMessage()
     QVERIFY(CardButton("button_cancel", false));
 }
 
-KX_WINDOW_TEST_MAIN(TestWindowCancelFlow)
-#include "tst_windowcancelflow.moc"
+KX_WINDOW_TEST_MAIN(TestMemberWindowFlow)
+#include "tst_memberwindowflow.moc"
