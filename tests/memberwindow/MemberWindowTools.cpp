@@ -1,16 +1,27 @@
 #include "MemberWindowTools.h"
 
+#include "SignInTestTools.h"
+
 #include "CAccountSamples.h"
+#include "CCacheMemberData.h"
 #include "CLoadingWidget.h"
+#include "CMemberHandler.h"
 #include "CUIMemberInfo.h"
 #include "CUIPermissionItem.h"
 
 #include <QJsonArray>
 #include <QLayout>
 #include <QMovie>
+#include <QSignalSpy>
 #include <QStackedWidget>
+#include <QTest>
 
 namespace MemberWindowTools {
+
+using SignInTestTools::Cache;
+using SignInTestTools::Handler;
+
+constexpr int kAnswerWaitMs = 20000;
 
 QList<CUIPermissionItem *> CardsInOrder(const CUIMemberInfo *window)
 {
@@ -50,6 +61,23 @@ QJsonObject WireBenefit(const QString &id, const QString &name, bool active)
     entry.insert("failure_time_text", active ? "2031-01-31" : "2020-05-01");
     entry.insert("is_consumable", "0");
     return entry;
+}
+
+std::optional<STMemberInfo> SignInMember(const QString &email, const QString &password)
+{
+    QSignalSpy signedIn(&Handler(), &CMemberHandler::SignalLoginResult);
+    if (!Handler().LogIn(email, password, QString(), QString()) || !signedIn.wait(kAnswerWaitMs)
+        || !QTest::qWaitFor(
+            [] {
+                return !Cache().m_stMemberInfo.token.isEmpty()
+                    && !Cache().GetQuestionInfo().isEmpty();
+            },
+            kAnswerWaitMs))
+        return std::nullopt;
+    // The rest of the facade's follow-up settles before the cases start.
+    const STMemberInfo member = Cache().m_stMemberInfo;
+    QTest::qWait(300);
+    return member;
 }
 
 } // namespace MemberWindowTools

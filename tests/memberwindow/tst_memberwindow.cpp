@@ -890,12 +890,9 @@ void TestMemberWindow::SignInAgain()
 
 void TestMemberWindow::SignIn()
 {
-    QSignalSpy signedIn(&Handler(), &CMemberHandler::SignalLoginResult);
-    QVERIFY(Handler().LogIn(kEmail, kPassword, QString(), QString()));
-    QVERIFY(signedIn.wait(kAnswerWaitMs));
-    QTRY_VERIFY(!Cache().m_stMemberInfo.token.isEmpty());
-    m_member = Cache().m_stMemberInfo;
-    QTest::qWait(300);
+    const std::optional<STMemberInfo> member = SignInMember(kEmail, kPassword);
+    QVERIFY(member);
+    m_member = *member;
 }
 
 void TestMemberWindow::RunFacadeWindow(QWidget *parent,

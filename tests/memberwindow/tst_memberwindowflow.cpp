@@ -133,13 +133,9 @@ void TestMemberWindowFlow::initTestCase()
     // its own prompts stay off.
     CMemberManager::GetInstance()->EnableUI(false);
     CParseMemberInfo::RemoveMemberData();
-    QSignalSpy signedIn(&Handler(), &CMemberHandler::SignalLoginResult);
-    QVERIFY(Handler().LogIn(kEmail, kPassword, QString(), QString()));
-    QVERIFY(signedIn.wait(kAnswerWaitMs));
-    QTRY_VERIFY_WITH_TIMEOUT(!Cache().GetQuestionInfo().isEmpty(), kAnswerWaitMs);
-    QTRY_VERIFY(!Cache().m_stMemberInfo.token.isEmpty());
-    m_member = Cache().m_stMemberInfo;
-    QTest::qWait(300);
+    const std::optional<STMemberInfo> member = SignInMember(kEmail, kPassword);
+    QVERIFY(member);
+    m_member = *member;
 }
 
 void TestMemberWindowFlow::init()
