@@ -72,18 +72,6 @@ CUIPermissionItem::STCancelSubscribeInfo Benefit(int type = 1, int id = 101)
     return info;
 }
 
-// Clicks across the label until a link reacts; a link may close the dialog with the label.
-bool ClickAnyLink(QLabel *label)
-{
-    const QPointer<QLabel> guard(label);
-    QSignalSpy activated(label, &QLabel::linkActivated);
-    for (int y = 2; guard && y < label->height() && activated.isEmpty(); y += 3) {
-        for (int x = 2; guard && x < label->width() && activated.isEmpty(); x += 3)
-            QTest::mouseClick(label, Qt::LeftButton, Qt::NoModifier, QPoint(x, y));
-    }
-    return !activated.isEmpty();
-}
-
 QJsonArray Ids(const QVector<int> &ids)
 {
     QJsonArray array;
@@ -495,7 +483,7 @@ void TestCancelFlow::domesticReceivers()
 
     // Switching to the e-mail receiver sends an e-mail code, cancelled without a code type.
     if (receiver == kMobile) {
-        QVERIFY(ClickAnyLink(switchLink));
+        QVERIFY(CWindowHarness::ClickAnyLink(switchLink));
         QCOMPARE(Find<QLineEdit>("edit_cancel_sub_receiver")->text(), kEmail);
         QCOMPARE(Find<QLabel>("label_code")->text(),
                  Tr("A verification code will be sent to your email address."));
@@ -603,7 +591,7 @@ void TestCancelFlow::changeLinkAsksForTheChoiceOfEmail()
 {
     QSignalSpy asked(CWidgetSupport::Instance(), &CWidgetSupport::signalShowChangeEmailWindow);
     QVERIFY(OpenOverseas(m_member.notify_email));
-    QVERIFY(ClickAnyLink(Find<QLabel>("label_cancel_sub_change")));
+    QVERIFY(CWindowHarness::ClickAnyLink(Find<QLabel>("label_cancel_sub_change")));
     QCOMPARE(asked.count(), 1);
     QCOMPARE(asked.at(0).at(0).toString(), m_member.notify_email);
     const auto info = asked.at(0).at(1).value<CUIPermissionItem::STCancelSubscribeInfo>();
@@ -665,7 +653,8 @@ void TestCancelFlow::accountInformationLinkKeepsTheChoiceOpen()
         = new CUIChangeEmail(kEmail, QVariant::fromValue(Benefit()), m_window);
     choice->open();
     QVERIFY(QTest::qWaitForWindowExposed(choice));
-    QVERIFY(ClickAnyLink(choice->findChild<QLabel *>("label_change_email_tail_tip")));
+    QVERIFY(
+        CWindowHarness::ClickAnyLink(choice->findChild<QLabel *>("label_change_email_tail_tip")));
     QCOMPARE(m_opened.size(), 1);
     QCOMPARE(m_opened.at(0), QUrl(Handler().GetUrl(PageAccountInformation)));
     QTest::qWait(100);
@@ -752,7 +741,7 @@ void TestCancelFlow::operateAgainOpensAFreshDialog()
     QVERIFY(overseas ? static_cast<CBaseCancelSub *>(OpenOverseas(m_member.notify_email))
                      : OpenDomestic());
     if (switchToEmail)
-        QVERIFY(ClickAnyLink(Find<QLabel>("label_cancel_sub_change")));
+        QVERIFY(CWindowHarness::ClickAnyLink(Find<QLabel>("label_cancel_sub_change")));
     TypeCode("123456");
     Click(CancelNowButton());
     QTRY_VERIFY_WITH_TIMEOUT(Opened<CCancelSubFailedTip>(), kAnswerWaitMs);

@@ -1,4 +1,5 @@
 #include "CWindowHarness.h"
+#include "MemberWindowTools.h"
 #include "SignInTestTools.h"
 
 #include "CAccountSamples.h"
@@ -6,12 +7,14 @@
 #include "CBaseLoginAndReg.h"
 #include "CCacheMemberData.h"
 #include "CCancelSubConfirm.h"
+#include "CCustomMenu.h"
+#include "CCustomMenuEx.h"
 #include "CHostResolver.h"
 #include "CLisenceWidget.h"
 #include "CMemberHandler.h"
+#include "CMemberKeys.h"
 #include "CMemberManager.h"
 #include "CMemberSamples.h"
-#include "CMemberTitle.h"
 #include "CParseMemberInfo.h"
 #include "CPublicFunction.h"
 #include "CQuickLoginDialog.h"
@@ -24,6 +27,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -35,6 +39,7 @@
 
 #include <functional>
 
+using namespace MemberWindowTools;
 using namespace SignInTestTools;
 
 namespace {
@@ -87,6 +92,16 @@ QVector<STPermissionInfo> Benefits(const QVector<int> &states)
     return benefits;
 }
 
+// The account site's reading of the protected "signal" parameter of a page address.
+QJsonObject SignalOf(const QUrl &page)
+{
+    const QString signal = QUrlQuery(page).queryItemValue("signal", QUrl::FullyDecoded);
+    const QByteArray key = CMemberKeys::Value(ENMemberKey::CipherKey).value_or(QByteArray());
+    return QJsonDocument::fromJson(
+               CPublicFunction::Decrypt(signal, QString::fromUtf8(key)).toUtf8())
+        .object();
+}
+
 CUIMemberInfo *OpenMemberWindow()
 {
     for (QWidget *widget : QApplication::topLevelWidgets()) {
@@ -110,10 +125,9 @@ private slots:
 
     void layoutFollowsBenefitsAndOffers_data();
     void layoutFollowsBenefitsAndOffers();
-    void activeCardsFirstThenExpiredInReverse();
-    void foldingSurvivesARebuildThatShowsTheList();
     void upgradeSwitchesToOffersOnlyWithOffers();
     void rebuildsLeakNothing();
+    void offersAnswerWhileAPriceMenuIsOpen();
     void memberOpeningRefreshesAndAnnouncesCoupons();
     void couponNoticeOnlyForACount_data();
     void couponNoticeOnlyForACount();
@@ -133,6 +147,7 @@ private slots:
     void visitorLinksOpenTheirPage();
     void signOut_data();
     void signOut();
+    void closingTheWindowStopsNoRequest();
 
     void facadeShowsOneWindowAndOnlyWithUi();
     void facadeFactory_data();
@@ -151,8 +166,9 @@ private:
         return m_window->findChild<T *>(name);
     }
     void Click(const QString &name) { QTest::mouseClick(Find<QWidget>(name), Qt::LeftButton); }
+    // The account menu opened on the head photo, as a person does, and its entry clicked.
+    static void ClickAccountMenu(CUIMemberInfo *window, int row);
     QWidget *TabRow() const { return Find<QWidget>("btn_permissions")->parentWidget(); }
-    QList<CUIPermissionItem *> CardsInOrder() const;
     // Waits until the offers answer has been built into the window.
     bool WaitForRebuild(QSignalSpy &offers);
     // Runs the facade's window; the action runs inside its loop on the open window.
@@ -162,6 +178,7 @@ private:
     void SignIn();
 
     std::unique_ptr<CAccountService> m_service;
+    STSampleAccount m_account;
     STMemberInfo m_member;
     QPointer<CUIMemberInfo> m_window;
     QList<QUrl> m_opened;
@@ -184,7 +201,7 @@ void TestMemberWindow::initTestCase()
     STSampleAccount account
         = CAccountSamples::Member(kEmail, CPublicFunction::encryptMd5(kPassword));
     account.couponCount = 3;
-    m_service->Store().AddAccount(account);
+    m_account = m_service->Store().AddAccount(account);
     CUrlOpener::SetBrowser([this](const QUrl &url) {
         m_opened << url;
         return true;
@@ -237,28 +254,6 @@ CUIMemberInfo *TestMemberWindow::Open(const STMemberInfo &record, QWidget *page)
     return CWindowHarness::ShowAndWait(m_window) ? m_window.data() : nullptr;
 }
 
-QList<CUIPermissionItem *> TestMemberWindow::CardsInOrder() const
-{
-    QList<CUIPermissionItem *> cards;
-    const auto collect = [&cards](QLayout *layout) {
-        for (int i = 0; i < layout->count(); ++i) {
-            if (auto *card = qobject_cast<CUIPermissionItem *>(layout->itemAt(i)->widget()))
-                cards << card;
-            else if (QWidget *widget = layout->itemAt(i)->widget(); widget && widget->layout())
-                for (int j = 0; j < widget->layout()->count(); ++j)
-                    if (auto *inner
-                        = qobject_cast<CUIPermissionItem *>(widget->layout()->itemAt(j)->widget()))
-                        cards << inner;
-        }
-    };
-    // The offers strip has contents of the same name: look inside the benefits page only.
-    collect(Find<QStackedWidget>(QString())
-                ->widget(0)
-                ->findChild<QWidget *>("scrollAreaWidgetContents")
-                ->layout());
-    return cards;
-}
-
 bool TestMemberWindow::WaitForRebuild(QSignalSpy &offers)
 {
     if (offers.isEmpty() && !offers.wait(kAnswerWaitMs))
@@ -306,56 +301,25 @@ void TestMemberWindow::layoutFollowsBenefitsAndOffers()
     CWindowHarness::Grab(m_window, QString("layout %1").arg(QTest::currentDataTag()));
 }
 
-void TestMemberWindow::activeCardsFirstThenExpiredInReverse()
-{
-    Service().SetReply("/sku-list", STScriptedReply::Withheld());
-    QVERIFY(Open(Visitor(Benefits({1, 0, 1, 0}), {})));
-    const QList<CUIPermissionItem *> cards = CardsInOrder();
-    QCOMPARE(cards.size(), 4);
-    QStringList names;
-    for (CUIPermissionItem *card : cards)
-        names << card->findChild<QLabel *>("label_title")->text();
-    const QVector<int> order {0, 2, 3, 1};
-    for (int k = 0; k < order.size(); ++k)
-        QVERIFY2(names.at(k).contains(QString("b%1").arg(order.at(k))),
-                 qPrintable(names.join(", ")));
-    auto *header = Find<QLabel>("label_title_ex");
-    QVERIFY(header->isVisible());
-    QCOMPARE(header->text(), Tr("Expired Benefits"));
-    // The header comes after the active cards and before the expired ones.
-    QVERIFY(header->mapTo(m_window, QPoint()).y() > cards.at(1)->mapTo(m_window, QPoint()).y());
-    QVERIFY(header->mapTo(m_window, QPoint()).y() < cards.at(2)->mapTo(m_window, QPoint()).y());
-    CWindowHarness::Grab(m_window, "member view expired open");
-}
-
-void TestMemberWindow::foldingSurvivesARebuildThatShowsTheList()
-{
-    Service().SetReply("/sku-list", STScriptedReply::Withheld());
-    QVERIFY(Open(Visitor(Benefits({1, 0}), {})));
-    auto *box = Find<QCheckBox>("chk_hide");
-    QCOMPARE(box->text(), Tr("Show less"));
-    CUIPermissionItem *expired = CardsInOrder().last();
-    QVERIFY(expired->isVisible());
-    box->click();
-    QCOMPARE(box->text(), Tr("Show more"));
-    QVERIFY(!expired->isVisible());
-    // The longer text reaches the layout through a posted request.
-    QTRY_VERIFY(box->width() >= box->sizeHint().width());
-    CWindowHarness::Grab(m_window, "member view folded");
-    m_window->UpdateData();
-    QVERIFY(CardsInOrder().last()->isVisible());
-    QVERIFY(box->isChecked());
-    QCOMPARE(box->text(), Tr("Show more"));
-}
-
 void TestMemberWindow::upgradeSwitchesToOffersOnlyWithOffers()
 {
-    Service().SetReply("/sku-list", STScriptedReply::Withheld());
+    // A failed refresh takes the overlay off the cards at once and keeps the record.
+    Service().SetReply("/info", STScriptedReply::Json(500, "server"));
+    STMemberInfo member = m_member;
+    member.permission = Benefits({1});
+    member.permission[0].button_type = 5;
     for (int offers : {0, 2}) {
-        QVERIFY(Open(Visitor(Benefits({1}), Offers(offers))));
+        member.license = Offers(offers);
+        QVERIFY(Open(member));
+        QTRY_VERIFY_WITH_TIMEOUT(!OverlayUp(m_window), kAnswerWaitMs);
         auto *stack = Find<QStackedWidget>(QString());
         QCOMPARE(stack->currentIndex(), 0);
-        emit CardsInOrder().first()->SignalUpgradeBtnClicked();
+        CUIPermissionItem *card = CardsInOrder(m_window).first();
+        auto *upgrade = card->findChild<QPushButton *>("button_upgrate");
+        QVERIFY(upgrade->isVisible());
+        QSignalSpy clicked(card, &CUIPermissionItem::SignalUpgradeBtnClicked);
+        QTest::mouseClick(upgrade, Qt::LeftButton);
+        QCOMPARE(clicked.count(), 1);
         QCOMPARE(stack->currentIndex(), offers > 0 ? 1 : 0);
         delete m_window;
     }
@@ -372,6 +336,46 @@ void TestMemberWindow::rebuildsLeakNothing()
         m_window->UpdateData();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCOMPARE(m_window->findChildren<QObject *>().size(), once);
+}
+
+void TestMemberWindow::offersAnswerWhileAPriceMenuIsOpen()
+{
+    QVERIFY(Open(Visitor(Benefits({1}), Offers(1))));
+    const QPointer<CUIPermissionItem> card = CardsInOrder(m_window).first();
+    auto *addMore = card->findChild<QPushButton *>("button_add_more");
+    QVERIFY(addMore && addMore->isVisible());
+    // The answer comes while the menu runs; the rebuild 300 ms after it deletes the card.
+    Service().SetReply(
+        "/sku-list",
+        STScriptedReply::Json(200, "success", CAccountSamples::Catalog().offers).Delayed(500));
+    QSignalSpy offers(&Handler(), &CMemberHandler::SignalSkuResult);
+    Handler().RefreshLicenseInfo();
+    QObject timers;
+    QPointer<QWidget> menu;
+    bool priceMenuRan = false;
+    bool closedByHand = false;
+    QTimer::singleShot(200, &timers, [&] {
+        menu = QApplication::activePopupWidget();
+        priceMenuRan = qobject_cast<CCustomMenuEx *>(menu.data()) != nullptr;
+        if (priceMenuRan)
+            CWindowHarness::Grab(menu, "price menu open");
+    });
+    // Only when the rebuild left the menu running: the click would not return otherwise.
+    QTimer::singleShot(5000, &timers, [&closedByHand] {
+        if (QWidget *popup = QApplication::activePopupWidget()) {
+            closedByHand = true;
+            popup->close();
+        }
+    });
+    QTest::mouseClick(addMore, Qt::LeftButton);
+    QVERIFY(priceMenuRan);
+    QVERIFY(!closedByHand);
+    QCOMPARE(offers.count(), 1);
+    QVERIFY(!card);
+    QVERIFY(!menu);
+    QVERIFY(!QApplication::activePopupWidget());
+    QVERIFY(m_opened.isEmpty());
+    QVERIFY(m_window->isVisible());
 }
 
 void TestMemberWindow::memberOpeningRefreshesAndAnnouncesCoupons()
@@ -440,9 +444,10 @@ void TestMemberWindow::visitorOpeningAsksForOffersOnlyWithoutThem()
     QVERIFY(Open(Visitor({}, {})));
     QVERIFY(WaitForRebuild(offers));
     QCOMPARE(Service().RequestsTo("/sku-list"), 1);
-    CWindowHarness::Grab(m_window, "visitor view");
     QVERIFY(Find<QLabel>("label_guest")->isVisible());
     QVERIFY(Find<QLabel>("label_guest")->text().contains("G-7"));
+    // The overlay goes 1800 ms after the rebuild.
+    QTRY_VERIFY_WITH_TIMEOUT(!OverlayUp(m_window), 2500);
     CWindowHarness::Grab(m_window, "visitor view");
     delete m_window;
 
@@ -460,7 +465,7 @@ void TestMemberWindow::refreshByClickRebuildsThenDropsTheOverlay()
     QVERIFY(coupons.wait(kAnswerWaitMs));
     QTRY_VERIFY_WITH_TIMEOUT(!Find<QWidget>("label_refresh")->isVisible(), 3000);
     Service().ClearRequests();
-    const QList<CUIPermissionItem *> before = CardsInOrder();
+    const QList<CUIPermissionItem *> before = CardsInOrder(m_window);
 
     QSignalSpy offers(&Handler(), &CMemberHandler::SignalSkuResult);
     Click("button_refresh");
@@ -470,8 +475,8 @@ void TestMemberWindow::refreshByClickRebuildsThenDropsTheOverlay()
     QVERIFY(offers.wait(kAnswerWaitMs));
     QTRY_VERIFY(Find<QWidget>("button_refresh")->isVisible());
     // Rebuilt 300 ms after the offers answer: the old cards are gone.
-    QCOMPARE(CardsInOrder(), before);
-    QTRY_VERIFY_WITH_TIMEOUT(CardsInOrder() != before, 1000);
+    QCOMPARE(CardsInOrder(m_window), before);
+    QTRY_VERIFY_WITH_TIMEOUT(CardsInOrder(m_window) != before, 1000);
     QCOMPARE(Service().RequestsTo("/info"), 1);
 }
 
@@ -542,7 +547,9 @@ void TestMemberWindow::pages_data()
     QTest::newRow("member button offline") << "button_member" << false << -1 << false;
     QTest::newRow("more products") << "chk_more" << true << int(PageAccountCenter) << true;
     QTest::newRow("more products offline") << "chk_more" << false << -1 << false;
+    QTest::newRow("coupon notice") << "button_coupon" << true << int(PageCoupons) << false;
     QTest::newRow("guide") << "guide_btn" << true << int(PageUserGuide) << false;
+    QTest::newRow("my account") << "My Account" << true << int(PageAccountInformation) << false;
 }
 
 void TestMemberWindow::pages()
@@ -551,11 +558,21 @@ void TestMemberWindow::pages()
     QFETCH(bool, reachable);
     QFETCH(int, type);
     QFETCH(bool, closes);
-    // "More products" sits on the tab row, which the overlay of a member's opening covers.
-    Service().SetReply("/info", STScriptedReply::Withheld());
-    QVERIFY(Open(button == "chk_more" ? Visitor(Benefits({1}), Offers(1)) : m_member));
-    m_bReachable = reachable;
-    Click(button);
+    if (button == "button_coupon") {
+        // The notice shows once the opening's refresh has counted the coupons.
+        QVERIFY(Open(m_member));
+        QTRY_VERIFY_WITH_TIMEOUT(Find<QWidget>(button)->isVisible(), kAnswerWaitMs);
+        QTest::mouseClick(Find<QWidget>(button)->findChild<QLabel *>(), Qt::LeftButton);
+    } else {
+        // "More products" sits on the tab row, which the overlay of a member's opening covers.
+        Service().SetReply("/info", STScriptedReply::Withheld());
+        QVERIFY(Open(button == "chk_more" ? Visitor(Benefits({1}), Offers(1)) : m_member));
+        m_bReachable = reachable;
+        if (button == "My Account")
+            ClickAccountMenu(m_window, 0);
+        else
+            Click(button);
+    }
     if (type < 0) {
         QVERIFY(m_opened.isEmpty());
         QTRY_COMPARE_WITH_TIMEOUT(Find<QLabel>("label_message")->text(),
@@ -564,16 +581,17 @@ void TestMemberWindow::pages()
         return;
     }
     QCOMPARE(m_opened.size(), 1);
-    QCOMPARE(m_opened.first(), QUrl(Handler().GetUrl(static_cast<ENUrlType>(type))));
+    const QUrl page = m_opened.first();
+    QCOMPARE(page, QUrl(Handler().GetUrl(static_cast<ENUrlType>(type))));
     QCOMPARE(m_window->isVisible(), !closes);
-    const QUrlQuery query(m_opened.first());
-    // The member's token travels only inside "signal"; the guide carries none.
-    for (const auto &item : query.queryItems(QUrl::FullyDecoded)) {
-        if (item.first != "signal")
-            QVERIFY(!item.second.contains(m_member.token));
-    }
-    if (type == PageUserGuide)
-        QVERIFY(!m_opened.first().toString().contains(m_member.token));
+    // The record's token (a visitor's is empty) travels only inside "signal", where the site
+    // reads it; the guide's address carries none.
+    const QString token = Handler().GetMemberInfo()->token;
+    if (!token.isEmpty())
+        QVERIFY(!page.toString(QUrl::FullyDecoded).contains(token));
+    QCOMPARE(QUrlQuery(page).hasQueryItem("signal"), type != PageUserGuide);
+    if (type != PageUserGuide)
+        QCOMPARE(SignalOf(page).value("token").toString(), token);
 }
 
 void TestMemberWindow::arrowsOnlyForFiveOffersUnderTheCursor()
@@ -722,7 +740,8 @@ void TestMemberWindow::cancelEntry()
     // With offers cached the visitor's window opens without the overlay over the cards.
     QVERIFY(Open(Visitor(benefits, Offers(1))));
     QPushButton *cancel = nullptr;
-    for (QPushButton *button : CardsInOrder().first()->findChildren<QPushButton *>("button_cancel"))
+    for (QPushButton *button :
+         CardsInOrder(m_window).first()->findChildren<QPushButton *>("button_cancel"))
         cancel = cancel ? cancel : (button->isVisible() ? button : nullptr);
     QVERIFY(cancel);
     QTest::mouseClick(cancel, Qt::LeftButton);
@@ -797,7 +816,7 @@ void TestMemberWindow::signOut()
     QVERIFY(Open(m_member));
     QTRY_COMPARE(Service().RequestsTo("/info"), 1);
     QSignalSpy results(&Handler(), &CMemberHandler::SignalMemberInfoResult);
-    emit Find<CMemberTitle>("memberTitle")->signalCilckLogOut();
+    ClickAccountMenu(m_window, 1);
     CUIMessageBox *box = nullptr;
     QTRY_VERIFY((box = m_window->findChild<CUIMessageBox *>()) && box->isVisible());
     QCOMPARE(box->findChild<QLabel *>("label_title")->text(),
@@ -830,6 +849,39 @@ void TestMemberWindow::signOut()
     SignInAgain();
 }
 
+void TestMemberWindow::ClickAccountMenu(CUIMemberInfo *window, int row)
+{
+    auto *head = window->findChild<QPushButton *>("button_head");
+    auto *menu = window->findChild<CCustomMenu *>();
+    QCursor::setPos(head->mapToGlobal(head->rect().center()));
+    QTest::mouseClick(head, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(menu->isVisible(), 2000);
+    // Rows of 32 px below the menu's shadow (6) and pointer room (20).
+    const QPoint rowPoint(menu->width() / 2, 6 + 20 + 32 * row + 16);
+    QCursor::setPos(menu->mapToGlobal(rowPoint));
+    QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, rowPoint);
+    QVERIFY(!menu->isVisible());
+}
+
+void TestMemberWindow::closingTheWindowStopsNoRequest()
+{
+    // The benefits part of the opening's refresh is still on its way when the window ends.
+    Service().SetReply("/permissions",
+                       STScriptedReply::Json(200, "success", m_account.benefits).Delayed(800));
+    QSignalSpy results(&Handler(), &CMemberHandler::SignalMemberInfoResult);
+    QVERIFY(Open(m_member));
+    QTRY_COMPARE(Service().RequestsTo("/permissions"), 1);
+    QTest::keyClick(m_window, Qt::Key_Escape);
+    QVERIFY(!m_window->isVisible());
+    delete m_window;
+    // Only a confirmed sign-out stops the requests in flight: this one ends with its answer.
+    QVERIFY(results.wait(kAnswerWaitMs));
+    QCOMPARE(results.at(0).at(0).toInt(), 200);
+    QTest::qWait(300);
+    QCOMPARE(Service().RequestsTo("/logout"), 0);
+    QCOMPARE(Cache().m_stMemberInfo.permission.size(), m_account.benefits.size());
+}
+
 void TestMemberWindow::SignInAgain()
 {
     QTRY_COMPARE(Cache().m_nMemberState, 0);
@@ -838,12 +890,9 @@ void TestMemberWindow::SignInAgain()
 
 void TestMemberWindow::SignIn()
 {
-    QSignalSpy signedIn(&Handler(), &CMemberHandler::SignalLoginResult);
-    QVERIFY(Handler().LogIn(kEmail, kPassword, QString(), QString()));
-    QVERIFY(signedIn.wait(kAnswerWaitMs));
-    QTRY_VERIFY(!Cache().m_stMemberInfo.token.isEmpty());
-    m_member = Cache().m_stMemberInfo;
-    QTest::qWait(300);
+    const std::optional<STMemberInfo> member = SignInMember(kEmail, kPassword);
+    QVERIFY(member);
+    m_member = *member;
 }
 
 void TestMemberWindow::RunFacadeWindow(QWidget *parent,
@@ -952,7 +1001,7 @@ void TestMemberWindow::facadeFetchesOffersAfterSignOutInTheWindow()
     CMemberManager::GetInstance()->EnableUI(true);
     int offersBefore = -1;
     RunFacadeWindow(nullptr, [this, &offersBefore](CUIMemberInfo *window) {
-        emit window->findChild<CMemberTitle *>("memberTitle")->signalCilckLogOut();
+        ClickAccountMenu(window, 1);
         QTimer::singleShot(300, window, [this, window, &offersBefore] {
             auto *box = window->findChild<CUIMessageBox *>();
             QVERIFY(box);

@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QFont>
 #include <QFontDatabase>
+#include <QLabel>
+#include <QPointer>
 #include <QStyleFactory>
 #include <QWidget>
 #include <QtTest>
@@ -76,4 +78,15 @@ QString CWindowHarness::Grab(QWidget *widget, const QString &state)
         return QString();
     }
     return path;
+}
+
+bool CWindowHarness::ClickAnyLink(QLabel *label)
+{
+    const QPointer<QLabel> guard(label);
+    QSignalSpy activated(label, &QLabel::linkActivated);
+    for (int y = 2; guard && y < label->height() && activated.isEmpty(); y += 3) {
+        for (int x = 2; guard && x < label->width() && activated.isEmpty(); x += 3)
+            QTest::mouseClick(label, Qt::LeftButton, Qt::NoModifier, QPoint(x, y));
+    }
+    return !activated.isEmpty();
 }

@@ -15,6 +15,7 @@
 
 #include <QString>
 
+class QLabel;
 class QWidget;
 
 class CWindowHarness
@@ -41,6 +42,10 @@ public:
 
     // Grabs the widget to the test's screenshot folder; the file's path, empty on failure.
     static QString Grab(QWidget *widget, const QString &state);
+
+    // Clicks across the label, as a person looking for its link would, until a link reacts;
+    // whether one did. The link may close the dialog with the label.
+    static bool ClickAnyLink(QLabel *label);
 };
 
 // main() of a window test: the harness around QTest::qExec.
