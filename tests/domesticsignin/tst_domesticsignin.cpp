@@ -695,13 +695,16 @@ void TestDomesticSignIn::weChatDeadlineBackAndLateAnswers()
     const QString second = StartWeChat();
     QVERIFY(m_service->Store().MarkScanned(second));
     QTRY_COMPARE_WITH_TIMEOUT(QRPage()->m_pQRCodeWidget->GetStatus(), 3, 5000);
-    Service().SetReply("/check-tourists-login",
-                       STScriptedReply::Json(200, "success",
-                                             QJsonObject {{"software_login_code", second},
-                                                          {"token", "late-token"},
-                                                          {"is_bind", "0"}})
-                           .Delayed(kLateAnswerMs));
-    QTRY_VERIFY_WITH_TIMEOUT(RequestsTo("/check-tourists-login") > polls, 5000);
+    // Only the next poll of the old code gets the late completion; the new code's polls must
+    // not, or a loaded machine could see a real sign-in of the new code.
+    Service().QueueReply("/check-tourists-login",
+                         STScriptedReply::Json(200, "success",
+                                               QJsonObject {{"software_login_code", second},
+                                                            {"token", "late-token"},
+                                                            {"is_bind", "0"}})
+                             .Delayed(kLateAnswerMs));
+    const int pollsBeforeLate = RequestsTo("/check-tourists-login");
+    QTRY_VERIFY_WITH_TIMEOUT(RequestsTo("/check-tourists-login") > pollsBeforeLate, 5000);
     QElapsedTimer sinceClick;
     sinceClick.start();
     QVERIFY(ClickAnyLink(QRPage()->m_pLinkLabel));
