@@ -1,5 +1,7 @@
 #include "CDemoHost.h"
 
+#include "../common/ExampleSupport.h"
+
 #include "CCacheMemberData.h"
 #include "CMemberHandler.h"
 #include "CParseMemberInfo.h"
@@ -36,26 +38,9 @@ QString CodeInWords(int code)
     return words.value(code, "refused by the account service");
 }
 
-QString MemberStateInWords(int state)
-{
-    static const QHash<int, QString> words = {
-        {0, "signed out"},
-        {1, "signed in and confirmed by the service"},
-        {2, "not confirmed, network unreachable"},
-        {3, "not confirmed, network reachable"},
-    };
-    return QString("member state %1 (%2)").arg(state).arg(words.value(state));
-}
-
 QString YesNo(bool value)
 {
     return value ? "yes" : "no";
-}
-
-void Print(const QString &line)
-{
-    printf("%s\n", line.toUtf8().constData());
-    fflush(stdout);
 }
 
 const STMemberInfo &Member()
@@ -145,8 +130,8 @@ void CDemoHost::StartLibrary()
 
 void CDemoHost::Start()
 {
-    Print(QString("KXMember demo host, account service at %1")
-              .arg(CUrlConfig::GetUrl(AccountInterface)));
+    KXExample::PrintLine(QString("KXMember demo host, account service at %1")
+                             .arg(CUrlConfig::GetUrl(AccountInterface)));
     QTimer::singleShot(0, this, [this] { StartStep(0); });
 }
 
@@ -154,24 +139,25 @@ void CDemoHost::StartStep(int index)
 {
     m_nStep = index;
     if (m_nStep == s_stepCount) {
-        Print("Every step succeeded.");
+        KXExample::PrintLine("Every step succeeded.");
         QCoreApplication::exit(0);
         return;
     }
-    Print(QString("[%1/%2] %3").arg(m_nStep + 1).arg(s_stepCount).arg(s_steps[m_nStep].title));
+    KXExample::PrintLine(
+        QString("[%1/%2] %3").arg(m_nStep + 1).arg(s_stepCount).arg(s_steps[m_nStep].title));
     const STStep &step = s_steps[m_nStep];
     (this->*step.start)();
 }
 
 void CDemoHost::FinishStep(int nErrCode, const QStringList &details)
 {
-    Print(QString("      result %1: %2").arg(nErrCode).arg(CodeInWords(nErrCode)));
+    KXExample::PrintLine(QString("      result %1: %2").arg(nErrCode).arg(CodeInWords(nErrCode)));
     if (nErrCode != 200) {
         QCoreApplication::exit(1);
         return;
     }
     for (const QString &line : details)
-        Print("      " + line);
+        KXExample::PrintLine("      " + line);
     // Later, so every receiver of this result has run before the next request starts.
     QTimer::singleShot(0, this, [this] { StartStep(m_nStep + 1); });
 }
@@ -179,7 +165,7 @@ void CDemoHost::FinishStep(int nErrCode, const QStringList &details)
 void CDemoHost::SignIn()
 {
     if (!CMemberHandler::GetInstance()->LogIn(m_strEmail, m_strPassword, QString(), QString())) {
-        Print("      refused: another sign-in is running");
+        KXExample::PrintLine("      refused: another sign-in is running");
         QCoreApplication::exit(1);
     }
 }
@@ -192,7 +178,7 @@ void CDemoHost::OnLoginResult(int nErrCode, const QString &, bool, int hasRegist
                     .arg(Member().member_id)
                     .arg(YesNo(hasRegisterPassword == 1)),
                 "the token is kept in the credential store, never printed",
-                MemberStateInWords(CCacheMemberData::GetInstance()->m_nMemberState)});
+                KXExample::MemberStateInWords(CCacheMemberData::GetInstance()->m_nMemberState)});
 }
 
 void CDemoHost::RefreshProfile()
@@ -245,5 +231,6 @@ void CDemoHost::SignOut()
 
 void CDemoHost::OnLogoutResult(int nErrCode)
 {
-    FinishStep(nErrCode, {MemberStateInWords(CCacheMemberData::GetInstance()->m_nMemberState)});
+    FinishStep(nErrCode,
+               {KXExample::MemberStateInWords(CCacheMemberData::GetInstance()->m_nMemberState)});
 }

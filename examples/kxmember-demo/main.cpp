@@ -6,30 +6,16 @@
 //
 // The password is read from the first line of standard input, so it shows in no process list.
 
+#include "../common/ExampleSupport.h"
 #include "CDemoHost.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QSslCertificate>
-#include <QSslConfiguration>
 #include <QTextStream>
 
 #include <cstdio>
 
 namespace {
-
-// Demo only: trusts the local account service's test CA for this process, on top of the
-// system's CAs. A real host keeps the system's trust as it is.
-bool TrustDemoCa(const QString &path)
-{
-    const QList<QSslCertificate> certificates = QSslCertificate::fromPath(path);
-    if (certificates.isEmpty())
-        return false;
-    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
-    configuration.addCaCertificates(certificates);
-    QSslConfiguration::setDefaultConfiguration(configuration);
-    return true;
-}
 
 int Fail(const QString &message)
 {
@@ -55,7 +41,7 @@ int main(int argc, char *argv[])
 
     if (!parser.isSet(email))
         return Fail("--email is required");
-    if (parser.isSet(caFile) && !TrustDemoCa(parser.value(caFile)))
+    if (parser.isSet(caFile) && !KXExample::TrustCaFile(parser.value(caFile)))
         return Fail("no CA certificate in " + parser.value(caFile));
     const QString password = QTextStream(stdin).readLine();
     if (password.isEmpty())
