@@ -1,6 +1,6 @@
-// kxmember-demo: an example host of the member library. Signs a member in against the account
-// service of the bundle's URL configuration and walks through the member's data; exits 0 when
-// every step succeeded.
+// kxmember-demo: the console example host of the member library. Starts the member centre through
+// its facade, signs a member in against the account service of the bundle's URL configuration and
+// walks through the member's data; exits 0 when every step succeeded.
 //
 //   kxmember-demo --email ADDRESS [--ca-file PATH] < password
 //
@@ -47,7 +47,6 @@ int main(int argc, char *argv[])
     if (password.isEmpty())
         return Fail("no password on standard input");
 
-    CDemoHost::StartLibrary();
     CDemoHost host(parser.value(email), password);
     host.Start();
     return app.exec();
