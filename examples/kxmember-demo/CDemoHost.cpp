@@ -1,6 +1,6 @@
 #include "CDemoHost.h"
 
-#include "../common/ExampleSupport.h"
+#include "ExampleSupport.h"
 #include "CMemberHandler.h"
 #include "CMemberManager.h"
 #include "CUrlConfig.h"

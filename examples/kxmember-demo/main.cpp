@@ -6,7 +6,7 @@
 //
 // The password is read from the first line of standard input, so it shows in no process list.
 
-#include "../common/ExampleSupport.h"
+#include "ExampleSupport.h"
 #include "CDemoHost.h"
 
 #include <QCommandLineParser>
