@@ -159,8 +159,9 @@ void CDemoHost::StartStep(int index)
     KXExample::PrintLine(
         QString("[%1/%2] %3").arg(m_nStep + 1).arg(s_stepCount).arg(s_steps[m_nStep].title));
     m_pWatchdog->start();
-    if (s_steps[m_nStep].start)
-        (this->*s_steps[m_nStep].start)();
+    const STStep &step = s_steps[m_nStep];
+    if (step.start != nullptr)
+        (this->*step.start)();
     TryFinishStep();
 }
 
