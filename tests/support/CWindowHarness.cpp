@@ -16,11 +16,17 @@ namespace {
 
 const char *const kFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
+QString EnvironmentValue(const char *name, const QString &fallback)
+{
+    const QString value = qEnvironmentVariable(name).trimmed();
+    return value.isEmpty() ? fallback : value;
+}
+
 } // namespace
 
 void CWindowHarness::PrepareEnvironment()
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QT_QPA_PLATFORM", EnvironmentValue("KX_WINDOW_PLATFORM", "offscreen").toUtf8());
 }
 
 bool CWindowHarness::Init()
@@ -48,8 +54,10 @@ void CWindowHarness::SetLanguage(const QString &language)
 void CWindowHarness::AddLanguageRows()
 {
     QTest::addColumn<QString>("language");
-    QTest::newRow("English") << "English";
-    QTest::newRow("Arabic") << "Arabic";
+    const QStringList languages
+        = EnvironmentValue("KX_WINDOW_LANGUAGES", "English,Arabic").split(',', Qt::SkipEmptyParts);
+    for (const QString &language : languages)
+        QTest::newRow(qPrintable(language.trimmed())) << language.trimmed();
 }
 
 void CWindowHarness::SetRowLanguage()
@@ -67,8 +75,8 @@ bool CWindowHarness::ShowAndWait(QWidget *window)
 
 QString CWindowHarness::Grab(QWidget *widget, const QString &state)
 {
-    const QString folder
-        = QStringLiteral(KX_SCREENSHOT_ROOT "/") + QCoreApplication::applicationName();
+    const QString folder = EnvironmentValue("KX_SCREENSHOT_DIR", KX_SCREENSHOT_ROOT) + '/'
+        + QCoreApplication::applicationName();
     const QString path = QString("%1/%2.%3.png")
                              .arg(folder, state, LanguageManager::GetInstance()->GetLanguageName());
     if (!QDir().mkpath(folder) || !widget->grab().save(path)) {
