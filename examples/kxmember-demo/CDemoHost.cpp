@@ -1,22 +1,22 @@
 #include "CDemoHost.h"
 
-#include "CCacheMemberData.h"
+#include "../common/ExampleSupport.h"
 #include "CMemberHandler.h"
-#include "CParseMemberInfo.h"
-#include "CPathConfig.h"
-#include "CPublicFunction.h"
+#include "CMemberManager.h"
 #include "CUrlConfig.h"
-#include "KXLog.h"
-#include "LanguageManager.h"
 
 #include <QCoreApplication>
 #include <QHash>
 #include <QTimer>
 
-#include <cstdio>
 #include <iterator>
 
 namespace {
+
+// No step of the demo waits longer than the transport's own time-out and a little more.
+constexpr int kStepTimeoutMs = 30000;
+// A facade signal that carries no code reports a failure with this one.
+constexpr int kFailed = -1;
 
 // The codes of the account service and the library, as a host developer reads them.
 QString CodeInWords(int code)
@@ -24,6 +24,7 @@ QString CodeInWords(int code)
     static const QHash<int, QString> words = {
         {200, "success"},
         {199, "no usable answer: the service is unreachable or its answer unreadable"},
+        {kFailed, "failed"},
         {401, "sign-in expired"},
         {402, "signed in on another computer"},
         {405, "password changed"},
@@ -36,15 +37,9 @@ QString CodeInWords(int code)
     return words.value(code, "refused by the account service");
 }
 
-QString MemberStateInWords(int state)
+int CodeOf(bool bSuccess)
 {
-    static const QHash<int, QString> words = {
-        {0, "signed out"},
-        {1, "signed in and confirmed by the service"},
-        {2, "not confirmed, network unreachable"},
-        {3, "not confirmed, network reachable"},
-    };
-    return QString("member state %1 (%2)").arg(state).arg(words.value(state));
+    return bSuccess ? 200 : kFailed;
 }
 
 QString YesNo(bool value)
@@ -52,18 +47,234 @@ QString YesNo(bool value)
     return value ? "yes" : "no";
 }
 
-void Print(const QString &line)
-{
-    printf("%s\n", line.toUtf8().constData());
-    fflush(stdout);
-}
-
 const STMemberInfo &Member()
 {
     return *CMemberHandler::GetInstance()->GetMemberInfo();
 }
 
-QStringList BenefitLines()
+CMemberHandler *Handler()
+{
+    return CMemberHandler::GetInstance();
+}
+
+} // namespace
+
+const CDemoHost::STStep CDemoHost::s_steps[] = {
+    {"Start the member centre (guest report, offers for a visitor)",
+     &CDemoHost::StartMemberCentre,
+     {EEvent::GuestReport, EEvent::Offers, EEvent::StateChanged},
+     &CDemoHost::StartDetails},
+    {"Sign in with e-mail and password",
+     &CDemoHost::SignIn,
+     {EEvent::SignIn, EEvent::LoginSuccess, EEvent::StateChanged},
+     &CDemoHost::SignInDetails},
+    {"Profile and benefits, fetched by the facade after the sign-in",
+     &CDemoHost::WaitForFollowUp,
+     {EEvent::Refresh},
+     &CDemoHost::ProfileDetails},
+    {"Coupon count, fetched by the facade after the sign-in",
+     &CDemoHost::WaitForFollowUp,
+     {EEvent::Coupons},
+     &CDemoHost::CouponDetails},
+    {"Benefits, refreshed synchronously",
+     &CDemoHost::RefreshBenefitsSync,
+     {EEvent::BenefitsSync},
+     &CDemoHost::BenefitDetails},
+    {"Offers of the member window",
+     &CDemoHost::RefreshOffers,
+     {EEvent::Offers},
+     &CDemoHost::OfferDetails},
+    {"Sign out",
+     &CDemoHost::SignOut,
+     {EEvent::SignOut, EEvent::StateChanged},
+     &CDemoHost::SignOutDetails},
+};
+const int CDemoHost::s_stepCount = int(std::size(s_steps));
+
+CDemoHost::CDemoHost(const QString &strEmail, const QString &strPassword, QObject *parent)
+    : QObject(parent)
+    , m_pMember(CMemberManager::GetInstance(this))
+    , m_pWatchdog(new QTimer(this))
+    , m_strEmail(strEmail)
+    , m_strPassword(strPassword)
+{
+    m_pWatchdog->setSingleShot(true);
+    m_pWatchdog->setInterval(kStepTimeoutMs);
+    connect(m_pWatchdog, &QTimer::timeout, this, [] {
+        KXExample::PrintLine(QString("      no answer within %1 s").arg(kStepTimeoutMs / 1000));
+        QCoreApplication::exit(1);
+    });
+    ListenToFacade();
+    ListenToHandler();
+}
+
+void CDemoHost::ListenToFacade()
+{
+    connect(m_pMember, &CMemberManager::SignalMemberStateChanged, this,
+            [this] { Arrive(EEvent::StateChanged, 200); });
+    connect(m_pMember, &CMemberManager::SignalRefreshSkuFinished, this,
+            [this](bool bSuccess) { Arrive(EEvent::Offers, CodeOf(bSuccess)); });
+    connect(m_pMember, &CMemberManager::SignalLoginSuccess, this,
+            [this] { Arrive(EEvent::LoginSuccess, 200); });
+    connect(m_pMember, &CMemberManager::SignalRefreshFinished, this,
+            [this](bool bSuccess) { Arrive(EEvent::Refresh, CodeOf(bSuccess)); });
+    // The address of the coupons page carries the member's token, so it is not printed.
+    connect(m_pMember, &CMemberManager::SignalGetCouponCount, this, [this](int nCount) {
+        m_nCouponCount = nCount;
+        Arrive(EEvent::Coupons, 200);
+    });
+}
+
+// The results that the facade passes on without their codes, and those of the handler's calls
+// that the demo makes itself, as the dialogs listen to them.
+void CDemoHost::ListenToHandler()
+{
+    connect(Handler(), &CMemberHandler::SignalRecordGuestInfoResult, this,
+            [this](int nErrCode, const QString &strGuestId) {
+                m_strGuestId = strGuestId;
+                Arrive(EEvent::GuestReport, nErrCode);
+            });
+    connect(Handler(), &CMemberHandler::SignalLoginResult, this,
+            [this](int nErrCode) { Arrive(EEvent::SignIn, nErrCode); });
+    connect(Handler(), &CMemberHandler::SignalLogoutResult, this,
+            [this](int nErrCode) { Arrive(EEvent::SignOut, nErrCode); });
+}
+
+void CDemoHost::Start()
+{
+    KXExample::PrintLine(QString("KXMember demo host, account service at %1")
+                             .arg(CUrlConfig::GetUrl(AccountInterface)));
+    QTimer::singleShot(0, this, [this] { StartStep(0); });
+}
+
+void CDemoHost::StartStep(int index)
+{
+    m_nStep = index;
+    if (m_nStep == s_stepCount) {
+        m_pWatchdog->stop();
+        KXExample::PrintLine("Every step succeeded.");
+        QCoreApplication::exit(0);
+        return;
+    }
+    KXExample::PrintLine(
+        QString("[%1/%2] %3").arg(m_nStep + 1).arg(s_stepCount).arg(s_steps[m_nStep].title));
+    m_pWatchdog->start();
+    (this->*s_steps[m_nStep].start)();
+    TryFinishStep();
+}
+
+void CDemoHost::Arrive(EEvent event, int nCode)
+{
+    m_arrived[event].enqueue(nCode);
+    TryFinishStep();
+}
+
+void CDemoHost::TryFinishStep()
+{
+    if (m_nStep < 0 || m_nStep >= s_stepCount)
+        return;
+    const STStep &step = s_steps[m_nStep];
+    int code = 200;
+    bool complete = true;
+    for (EEvent event : step.awaited) {
+        const QQueue<int> arrived = m_arrived.value(event);
+        if (arrived.isEmpty())
+            complete = false;
+        else if (arrived.head() != 200)
+            code = arrived.head();
+    }
+    // A failure ends the step at once; the rest of its events may never come.
+    if (!complete && code == 200)
+        return;
+    for (EEvent event : step.awaited) {
+        if (!m_arrived[event].isEmpty())
+            m_arrived[event].dequeue();
+    }
+    FinishStep(code, code == 200 ? (this->*step.details)() : QStringList());
+}
+
+void CDemoHost::FinishStep(int nErrCode, const QStringList &details)
+{
+    m_pWatchdog->stop();
+    KXExample::PrintLine(QString("      result %1: %2").arg(nErrCode).arg(CodeInWords(nErrCode)));
+    if (nErrCode != 200) {
+        m_nStep = s_stepCount + 1;
+        QCoreApplication::exit(1);
+        return;
+    }
+    for (const QString &line : details)
+        KXExample::PrintLine("      " + line);
+    const int next = m_nStep + 1;
+    // The step counts as running until the next one starts, so a late result is not taken early.
+    m_nStep = -1;
+    // Later, so every receiver of this result has run before the next request starts.
+    QTimer::singleShot(0, this, [this, next] { StartStep(next); });
+}
+
+void CDemoHost::StartMemberCentre()
+{
+    // Product id, brand, product name and the overseas service.
+    m_pMember->InitData("p7", "kxdemo", "KXMemberDemo", true);
+    m_pMember->SetCurrentLanguage("English");
+}
+
+void CDemoHost::SignIn()
+{
+    if (!Handler()->LogIn(m_strEmail, m_strPassword, QString(), QString()))
+        FinishStep(kFailed, {});
+}
+
+void CDemoHost::WaitForFollowUp() { }
+
+void CDemoHost::RefreshBenefitsSync()
+{
+    // Waits in a local event loop until the benefits list is answered.
+    Arrive(EEvent::BenefitsSync, CodeOf(m_pMember->RefreshMemberInfoSync()));
+}
+
+void CDemoHost::RefreshOffers()
+{
+    // As the member window asks for them when it opens.
+    Handler()->RefreshLicenseInfo();
+}
+
+void CDemoHost::SignOut()
+{
+    // As the member window's sign-out does: tells the service, then the facade clears the member.
+    Handler()->LogOut(true);
+}
+
+QStringList CDemoHost::StartDetails() const
+{
+    return {QString("guest identifier %1 reported, the service's guest id: %2")
+                .arg(qApp->property("guest_uuid").toString(), m_strGuestId),
+            QString("%1 offers for a visitor").arg(Member().license.size()),
+            KXExample::MemberStateInWords(m_pMember->GetMemberState())};
+}
+
+QStringList CDemoHost::SignInDetails() const
+{
+    return {
+        QString("signed in as %1, member id %2").arg(m_pMember->GetEmail()).arg(Member().member_id),
+        "the token is kept in the credential store, never printed",
+        KXExample::MemberStateInWords(m_pMember->GetMemberState()),
+        "analytics label: " + m_pMember->GetMemberCurStateForGA()};
+}
+
+QStringList CDemoHost::ProfileDetails() const
+{
+    return QStringList {QString("name: %1, e-mail: %2").arg(Member().member_name, Member().email),
+                        QString("VIP member: %1, VIP of this product: %2")
+                            .arg(YesNo(Member().is_member_vip), YesNo(Member().is_product_vip))}
+    + BenefitDetails();
+}
+
+QStringList CDemoHost::CouponDetails() const
+{
+    return {QString("%1 coupons received").arg(m_nCouponCount)};
+}
+
+QStringList CDemoHost::BenefitDetails() const
 {
     QStringList lines;
     for (const STPermissionInfo &benefit : Member().permission) {
@@ -81,7 +292,7 @@ QStringList BenefitLines()
     return lines;
 }
 
-QStringList OfferLines()
+QStringList CDemoHost::OfferDetails() const
 {
     QStringList lines;
     for (const STLicenseInfo &offer : Member().license) {
@@ -93,157 +304,7 @@ QStringList OfferLines()
     return lines;
 }
 
-} // namespace
-
-const CDemoHost::STStep CDemoHost::s_steps[] = {
-    {"Sign in with e-mail and password", &CDemoHost::SignIn},
-    {"Profile", &CDemoHost::RefreshProfile},
-    {"Benefits", &CDemoHost::RefreshBenefits},
-    {"Offers", &CDemoHost::RefreshOffers},
-    {"Coupon count", &CDemoHost::CountCoupons},
-    {"Sign out", &CDemoHost::SignOut},
-};
-const int CDemoHost::s_stepCount = int(std::size(s_steps));
-
-CDemoHost::CDemoHost(const QString &strEmail, const QString &strPassword, QObject *parent)
-    : QObject(parent)
-    , m_strEmail(strEmail)
-    , m_strPassword(strPassword)
+QStringList CDemoHost::SignOutDetails() const
 {
-    CMemberHandler *handler = CMemberHandler::GetInstance();
-    CCacheMemberData *cache = CCacheMemberData::GetInstance();
-    // The member cache takes each result first, as the member facade has it do.
-    connect(handler, &CMemberHandler::SignalLoginResult, cache, &CCacheMemberData::SlotLoginResult);
-    connect(handler, &CMemberHandler::SignalMemberInfoResult, cache,
-            &CCacheMemberData::SlotMemberInfoResult);
-    connect(handler, &CMemberHandler::SignalSkuResult, cache,
-            &CCacheMemberData::SlotMemberInfoResult);
-    connect(handler, &CMemberHandler::SignalLogoutResult, cache,
-            &CCacheMemberData::SlotLogoutResult);
-
-    connect(handler, &CMemberHandler::SignalLoginResult, this, &CDemoHost::OnLoginResult);
-    connect(handler, &CMemberHandler::SignalMemberInfoResult, this, &CDemoHost::OnMemberInfoResult);
-    connect(handler, &CMemberHandler::SignalSkuResult, this, &CDemoHost::OnSkuResult);
-    connect(handler, &CMemberHandler::SignalGetCouponCountResult, this,
-            &CDemoHost::OnCouponCountResult);
-    connect(handler, &CMemberHandler::SignalLogoutResult, this, &CDemoHost::OnLogoutResult);
-}
-
-void CDemoHost::StartLibrary()
-{
-    CPathConfig::InitWorkPath(QString());
-    InitLogA("KXMember.log", nullptr);
-    CParseMemberInfo::SetDataFilePath(CPathConfig::GetInfoPath(),
-                                      CPathConfig::GetNonTokenInfoPath());
-    CUrlConfig::InitServerType(
-        ENServerType(CPublicFunction::GetServerType(CPathConfig::GetAppPath())),
-        CPublicFunction::GetDomainInfo());
-    // Product id, brand, product name and the overseas service.
-    CCacheMemberData::GetInstance()->InitData("p7", "kxdemo", "KXMemberDemo", true);
-    CCacheMemberData::GetInstance()->ReadConfigFile("English");
-}
-
-void CDemoHost::Start()
-{
-    Print(QString("KXMember demo host, account service at %1")
-              .arg(CUrlConfig::GetUrl(AccountInterface)));
-    QTimer::singleShot(0, this, [this] { StartStep(0); });
-}
-
-void CDemoHost::StartStep(int index)
-{
-    m_nStep = index;
-    if (m_nStep == s_stepCount) {
-        Print("Every step succeeded.");
-        QCoreApplication::exit(0);
-        return;
-    }
-    Print(QString("[%1/%2] %3").arg(m_nStep + 1).arg(s_stepCount).arg(s_steps[m_nStep].title));
-    const STStep &step = s_steps[m_nStep];
-    (this->*step.start)();
-}
-
-void CDemoHost::FinishStep(int nErrCode, const QStringList &details)
-{
-    Print(QString("      result %1: %2").arg(nErrCode).arg(CodeInWords(nErrCode)));
-    if (nErrCode != 200) {
-        QCoreApplication::exit(1);
-        return;
-    }
-    for (const QString &line : details)
-        Print("      " + line);
-    // Later, so every receiver of this result has run before the next request starts.
-    QTimer::singleShot(0, this, [this] { StartStep(m_nStep + 1); });
-}
-
-void CDemoHost::SignIn()
-{
-    if (!CMemberHandler::GetInstance()->LogIn(m_strEmail, m_strPassword, QString(), QString())) {
-        Print("      refused: another sign-in is running");
-        QCoreApplication::exit(1);
-    }
-}
-
-void CDemoHost::OnLoginResult(int nErrCode, const QString &, bool, int hasRegisterPassword)
-{
-    FinishStep(nErrCode,
-               {QString("signed in as %1, member id %2, password set: %3")
-                    .arg(Member().email)
-                    .arg(Member().member_id)
-                    .arg(YesNo(hasRegisterPassword == 1)),
-                "the token is kept in the credential store, never printed",
-                MemberStateInWords(CCacheMemberData::GetInstance()->m_nMemberState)});
-}
-
-void CDemoHost::RefreshProfile()
-{
-    CMemberHandler::GetInstance()->RefreshMemberInfo();
-}
-
-void CDemoHost::OnMemberInfoResult(int nErrCode)
-{
-    // The synchronous benefits refresh reports here too; its own step reads its return value.
-    if (s_steps[m_nStep].start != &CDemoHost::RefreshProfile)
-        return;
-    FinishStep(nErrCode,
-               {QString("name: %1, e-mail: %2").arg(Member().member_name, Member().email),
-                QString("VIP member: %1, VIP of this product: %2")
-                    .arg(YesNo(Member().is_member_vip), YesNo(Member().is_product_vip))});
-}
-
-void CDemoHost::RefreshBenefits()
-{
-    // Blocks in a local event loop until the benefits list is answered.
-    const bool isRefreshed = CMemberHandler::GetInstance()->RefreshPermissionInfoSync();
-    FinishStep(isRefreshed ? 200 : 199, BenefitLines());
-}
-
-void CDemoHost::RefreshOffers()
-{
-    CMemberHandler::GetInstance()->RefreshLicenseInfo();
-}
-
-void CDemoHost::OnSkuResult(int nErrCode)
-{
-    FinishStep(nErrCode, OfferLines());
-}
-
-void CDemoHost::CountCoupons()
-{
-    CMemberHandler::GetInstance()->GetCouponCount(1);
-}
-
-void CDemoHost::OnCouponCountResult(int nErrCode, int nCount)
-{
-    FinishStep(nErrCode, {QString("%1 coupons received").arg(nCount)});
-}
-
-void CDemoHost::SignOut()
-{
-    CMemberHandler::GetInstance()->LogOut(true);
-}
-
-void CDemoHost::OnLogoutResult(int nErrCode)
-{
-    FinishStep(nErrCode, {MemberStateInWords(CCacheMemberData::GetInstance()->m_nMemberState)});
+    return {KXExample::MemberStateInWords(m_pMember->GetMemberState())};
 }

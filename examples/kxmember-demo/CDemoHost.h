@@ -1,11 +1,19 @@
 #pragma once
-// The example host: starts the member library as a host application does and walks the request
-// handler through sign-in, profile, benefits, offers, coupon count and sign-out, printing every
-// step with its result code in words. Made by main; quits the application when done.
+// The console example host: starts the member centre through its facade, as a host application
+// does, and walks through the facade's start-up, a sign-in with e-mail and password, the
+// member's data that the member window shows, a synchronous refresh and the sign-out, printing
+// every step with its result in words. The credential sign-in and sign-out call the request
+// handler, as the sign-in dialog and the member window do. Made by main, which it quits.
 
+#include <QMap>
 #include <QObject>
+#include <QQueue>
 #include <QString>
 #include <QStringList>
+#include <QVector>
+
+class CMemberManager;
+class QTimer;
 
 class CDemoHost : public QObject
 {
@@ -18,39 +26,62 @@ public:
     // succeeded, with 1 at the first step that did not.
     void Start();
 
-    // What the library needs before the first request, as the member facade will do it.
-    static void StartLibrary();
-
 private:
+    // What a step waits for; each arrival is taken by one step, so a result that comes before
+    // its step starts (the facade's follow-up requests run on their own) is not lost.
+    enum class EEvent
+    {
+        GuestReport,
+        Offers,
+        StateChanged,
+        SignIn,
+        LoginSuccess,
+        Refresh,
+        Coupons,
+        BenefitsSync,
+        SignOut,
+    };
+
     struct STStep
     {
         const char *title;
         void (CDemoHost::*start)();
+        QVector<EEvent> awaited;
+        QStringList (CDemoHost::*details)() const;
     };
 
+    void StartMemberCentre();
     void SignIn();
-    void RefreshProfile();
-    void RefreshBenefits();
+    void WaitForFollowUp();
+    void RefreshBenefitsSync();
     void RefreshOffers();
-    void CountCoupons();
     void SignOut();
 
-    void OnLoginResult(int nErrCode, const QString &strToken, bool bSilence,
-                       int hasRegisterPassword);
-    void OnMemberInfoResult(int nErrCode);
-    void OnSkuResult(int nErrCode);
-    void OnCouponCountResult(int nErrCode, int nCount);
-    void OnLogoutResult(int nErrCode);
+    QStringList StartDetails() const;
+    QStringList SignInDetails() const;
+    QStringList ProfileDetails() const;
+    QStringList CouponDetails() const;
+    QStringList BenefitDetails() const;
+    QStringList OfferDetails() const;
+    QStringList SignOutDetails() const;
 
-    // Prints the current step's outcome; on success the next step starts once this result has
-    // been handled everywhere, else the application quits with 1.
-    void FinishStep(int nErrCode, const QStringList &details = {});
+    void ListenToFacade();
+    void ListenToHandler();
+    // Records an event with its code (200 for success) and finishes the step once it has all.
+    void Arrive(EEvent event, int nCode);
+    void TryFinishStep();
+    void FinishStep(int nErrCode, const QStringList &details);
     void StartStep(int index);
 
     static const STStep s_steps[];
     static const int s_stepCount;
 
+    CMemberManager *m_pMember = nullptr;
+    QTimer *m_pWatchdog = nullptr;
     QString m_strEmail;
     QString m_strPassword;
     int m_nStep = -1;
+    QMap<EEvent, QQueue<int>> m_arrived;
+    QString m_strGuestId;
+    int m_nCouponCount = 0;
 };

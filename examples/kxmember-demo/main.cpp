@@ -1,35 +1,21 @@
-// kxmember-demo: an example host of the member library. Signs a member in against the account
-// service of the bundle's URL configuration and walks through the member's data; exits 0 when
-// every step succeeded.
+// kxmember-demo: the console example host of the member library. Starts the member centre through
+// its facade, signs a member in against the account service of the bundle's URL configuration and
+// walks through the member's data; exits 0 when every step succeeded.
 //
 //   kxmember-demo --email ADDRESS [--ca-file PATH] < password
 //
 // The password is read from the first line of standard input, so it shows in no process list.
 
+#include "../common/ExampleSupport.h"
 #include "CDemoHost.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QSslCertificate>
-#include <QSslConfiguration>
 #include <QTextStream>
 
 #include <cstdio>
 
 namespace {
-
-// Demo only: trusts the local account service's test CA for this process, on top of the
-// system's CAs. A real host keeps the system's trust as it is.
-bool TrustDemoCa(const QString &path)
-{
-    const QList<QSslCertificate> certificates = QSslCertificate::fromPath(path);
-    if (certificates.isEmpty())
-        return false;
-    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
-    configuration.addCaCertificates(certificates);
-    QSslConfiguration::setDefaultConfiguration(configuration);
-    return true;
-}
 
 int Fail(const QString &message)
 {
@@ -55,13 +41,12 @@ int main(int argc, char *argv[])
 
     if (!parser.isSet(email))
         return Fail("--email is required");
-    if (parser.isSet(caFile) && !TrustDemoCa(parser.value(caFile)))
+    if (parser.isSet(caFile) && !KXExample::TrustCaFile(parser.value(caFile)))
         return Fail("no CA certificate in " + parser.value(caFile));
     const QString password = QTextStream(stdin).readLine();
     if (password.isEmpty())
         return Fail("no password on standard input");
 
-    CDemoHost::StartLibrary();
     CDemoHost host(parser.value(email), password);
     host.Start();
     return app.exec();
