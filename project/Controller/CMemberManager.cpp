@@ -12,6 +12,7 @@
 #include "CreateLoginAndReg.h"
 #include "KXLog.h"
 #include "LanguageManager.h"
+#include "MemberText.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -334,7 +335,7 @@ void CMemberManager::SetCreateLicenseWidgetCallBack(std::function<QWidget *()> f
 
 bool CMemberManager::ShowLoginPrompt(const QString &strText)
 {
-    const QString message = LanguageManager::GetInstance()->GetValue(strText);
+    const QString message = member_text::Tr(strText);
     return RunLoginDialog(&s_isLoginPromptShowing, message, qobject_cast<QWidget *>(parent()),
                           true);
 }

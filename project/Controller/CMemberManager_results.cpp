@@ -7,6 +7,7 @@
 #include "CMemberHandler.h"
 #include "CPublicFunction.h"
 #include "KXLog.h"
+#include "MemberText.h"
 #include "STUninstallData.h"
 
 #include <QApplication>
@@ -20,11 +21,13 @@
 
 namespace {
 
-const char *const kExpiredText = "Login has expired. Please login again.";
-const char *const kPasswordChangedText = "Your password has been changed. Please login again.";
-const char *const kNoAccountText = "This account doesn't exist.";
-const char *const kBusyText = "Your account has been logged in on another PC. If you do not "
-                              "request the login, please change your password.";
+const char *const kExpiredText = KX_TR_NOOP("Login has expired. Please login again.");
+const char *const kPasswordChangedText
+    = KX_TR_NOOP("Your password has been changed. Please login again.");
+const char *const kNoAccountText = KX_TR_NOOP("This account doesn't exist.");
+const char *const kBusyText
+    = KX_TR_NOOP("Your account has been logged in on another PC. If you do not "
+                 "request the login, please change your password.");
 
 constexpr int kDelayedPromptMs = 1800;
 

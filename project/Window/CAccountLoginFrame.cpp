@@ -5,7 +5,7 @@
 #include "CMemberHandler.h"
 #include "CWidgetSupport.h"
 #include "CustomButtonEdit.h"
-#include "LanguageManager.h"
+#include "MemberText.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -32,8 +32,7 @@ CAccountLoginFrame::CAccountLoginFrame(QWidget *parent)
     CLoginAndRegCommon::CreateAccountEdit(m_pAccountEdit, m_pAccountTip);
     CLoginAndRegCommon::CreateVertificationEdit(m_pCodeEdit, m_pSendCodeButton, m_pCodeTip);
     CLoginAndRegCommon::CreatePasswordEdit(m_pPasswordEdit, m_pPasswordTip);
-    m_pPasswordEdit->setPlaceholderText(
-        LanguageManager::GetInstance()->GetValue("Please enter a password."));
+    m_pPasswordEdit->setPlaceholderText(member_text::Tr("Please enter a password."));
 
     auto *codeRow = new QHBoxLayout;
     codeRow->setContentsMargins(0, 0, 0, 0);

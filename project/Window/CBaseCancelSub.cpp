@@ -74,7 +74,7 @@ CBaseCancelSub::~CBaseCancelSub()
 
 void CBaseCancelSub::UpdateText()
 {
-    m_pLinkLabel->setText(cancel_sub::LinkText(this, "Change"));
+    m_pLinkLabel->setText(cancel_sub::LinkText(this, KX_TR_NOOP("Change")));
 }
 
 void CBaseCancelSub::initUI()

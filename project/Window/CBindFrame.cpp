@@ -2,8 +2,8 @@
 
 #include "CAccountLoginFrame.h"
 #include "CGifButton.h"
-#include "LanguageManager.h"
 #include "MemberControlFactory.h"
+#include "MemberText.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -14,10 +14,7 @@ namespace {
 const int kTextWidth = 260;
 const int kCodeLogin = 0;
 
-QString Text(const char *key)
-{
-    return LanguageManager::GetInstance()->GetValue(QString::fromLatin1(key));
-}
+using member_text::Tr;
 
 } // namespace
 
@@ -26,16 +23,16 @@ CBindFrame::CBindFrame(QWidget *parent)
 {
     QLabel *title = nullptr;
     member_control::CreateTitleLabel(title);
-    title->setText(Text("Bind mobile phone number/email address"));
+    title->setText(Tr("Bind mobile phone number/email address"));
     title->setFixedWidth(kTextWidth);
     QLabel *tip = nullptr;
     member_control::CreateTipLabel(tip);
-    tip->setText(Text("For the security of your account, please bind your mobile phone number "
-                      "or email address"));
+    tip->setText(Tr("For the security of your account, please bind your mobile phone number "
+                    "or email address"));
     tip->setFixedWidth(kTextWidth);
     m_pAccountFrame = new CAccountLoginFrame(nullptr);
     m_pAccountFrame->SetLoginType(kCodeLogin);
-    m_pCompleteButton = new QPushButton(Text("Complete"));
+    m_pCompleteButton = new QPushButton(Tr("Complete"));
     m_pCompleteButton->setFixedHeight(36);
     member_control::CreateHyperLinkLabel(m_pLinkLabel);
 

@@ -47,12 +47,13 @@ void CCancelSubConfirm::initUi()
     iconRow->addStretch();
 
     QLabel *title = MakeLabel(this, "label_cancel_sub_confirm_title",
-                              "Are you sure you want to unsubscribe?");
+                              KX_TR_NOOP("Are you sure you want to unsubscribe?"));
     title->setAlignment(Qt::AlignCenter);
     QLabel *content = MakeLabel(
         this, "label_cancel_sub_confirm_content",
-        "After canceling the subscription window, you will not be able to enjoy the membership "
-        "benefits and VIP services provided by the product from the next cycle.");
+        KX_TR_NOOP(
+            "After canceling the subscription window, you will not be able to enjoy the membership "
+            "benefits and VIP services provided by the product from the next cycle."));
     content->setAlignment(Qt::AlignCenter);
     content->setMinimumWidth(420);
     content->setWordWrap(true);

@@ -6,7 +6,7 @@
 #include "CWidgetSupport.h"
 #include "KXLog.h"
 #include "KXMemberLogging.h"
-#include "LanguageManager.h"
+#include "MemberText.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -34,17 +34,19 @@ struct STFilterRow
 
 const STFilterRow kFilterRows[] = {
     {kSuccess, Handled, nullptr},
-    {400, Toast, "The operation failure."},
-    {401, SignOut, "Login has expired. Please login again."},
+    {400, Toast, KX_TR_NOOP("The operation failure.")},
+    {401, SignOut, KX_TR_NOOP("Login has expired. Please login again.")},
     {402, SignOut,
-     "Your account has been logged in on another PC. If you do not request the login, please "
-     "change your password."},
-    {405, SignOut, "Your password has been changed. Please login again."},
-    {407, Toast, "Too many requests. Please try again in an hour."},
-    {441, Toast, "The current status is not automatic subscription, do not need to unsubscribe."},
-    {475, Toast, "Request too many times, please try again ten minutes later."},
-    {493, Toast, "SMS sending failed."},
-    {494, Toast, "SMS is not configured."},
+     KX_TR_NOOP(
+         "Your account has been logged in on another PC. If you do not request the login, please "
+         "change your password.")},
+    {405, SignOut, KX_TR_NOOP("Your password has been changed. Please login again.")},
+    {407, Toast, KX_TR_NOOP("Too many requests. Please try again in an hour.")},
+    {441, Toast,
+     KX_TR_NOOP("The current status is not automatic subscription, do not need to unsubscribe.")},
+    {475, Toast, KX_TR_NOOP("Request too many times, please try again ten minutes later.")},
+    {493, Toast, KX_TR_NOOP("SMS sending failed.")},
+    {494, Toast, KX_TR_NOOP("SMS is not configured.")},
 };
 
 const STFilterRow *FindRow(int code)
@@ -75,7 +77,7 @@ QString CErrorCommon::GetErrorInfo(const CommonResponseData &response) const
     const STFilterRow *row = FindRow(response.code);
     if (!row || !row->message)
         return response.message;
-    return LanguageManager::GetInstance()->GetValue(row->message);
+    return member_text::Tr(row->message);
 }
 
 bool CErrorCommon::ErrorFilter(const CommonResponseData &response, QWidget *widget,

@@ -20,8 +20,10 @@ struct STReceiverTexts
 STReceiverTexts ReceiverTexts(int nType)
 {
     if (nType == 1)
-        return {"A verification code will be sent to your mobile phone.", "Switch to mailbox"};
-    return {"A verification code will be sent to your email address.", "Switch to mobile"};
+        return {KX_TR_NOOP("A verification code will be sent to your mobile phone."),
+                KX_TR_NOOP("Switch to mailbox")};
+    return {KX_TR_NOOP("A verification code will be sent to your email address."),
+            KX_TR_NOOP("Switch to mobile")};
 }
 
 } // namespace

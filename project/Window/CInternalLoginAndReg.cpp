@@ -21,6 +21,7 @@
 #include "KXLog.h"
 #include "LanguageManager.h"
 #include "MemberControlFactory.h"
+#include "MemberText.h"
 #include "QRCodeWidget.h"
 #include "ServiceAnswerTable.h"
 
@@ -71,13 +72,15 @@ constexpr int kShakeOffset = 5;
 constexpr int kQRBorder = 4;
 constexpr int kSuccess = 200;
 
-const char *const kNetworkError = "Network error, please check your connection.";
+const char *const kNetworkError = KX_TR_NOOP("Network error, please check your connection.");
 const char *const kPolicyTexts[] = {
-    "An account is automatically created when you log in for the first time. By logging in and "
-    "registering, you agree to the Quorvel Technology Service Agreement and Privacy Policy.",
-    "By logging in, you agree to the Quorvel Technology Service Agreement and Privacy Policy.",
+    KX_TR_NOOP(
+        "An account is automatically created when you log in for the first time. By logging in and "
+        "registering, you agree to the Quorvel Technology Service Agreement and Privacy Policy."),
+    KX_TR_NOOP(
+        "By logging in, you agree to the Quorvel Technology Service Agreement and Privacy Policy."),
 };
-const char *const kButtonTexts[] = {"Login/Register", "Login now"};
+const char *const kButtonTexts[] = {KX_TR_NOOP("Login/Register"), KX_TR_NOOP("Login now")};
 
 // Where the dialog shows a refusal of the service.
 enum ENAnswerPlace
@@ -91,18 +94,15 @@ enum ENAnswerPlace
 using STAnswer = service_answer::STRow<ENAnswerPlace>;
 
 const STAnswer kLoginAnswers[] = {
-    {409, PasswordTip, "Please enter the correct password."},
-    {410, AccountTip, "This account doesn't exist."},
-    {412, AccountTip, "Please enter a valid email address."},
-    {421, CodeTip, "Please enter the correct verification code."},
-    {500, MessageLine, "Request timeout, please try again."},
-    {0, MessageLine, "Failed to login, please try again."},
+    {409, PasswordTip, KX_TR_NOOP("Please enter the correct password.")},
+    {410, AccountTip, KX_TR_NOOP("This account doesn't exist.")},
+    {412, AccountTip, KX_TR_NOOP("Please enter a valid email address.")},
+    {421, CodeTip, KX_TR_NOOP("Please enter the correct verification code.")},
+    {500, MessageLine, KX_TR_NOOP("Request timeout, please try again.")},
+    {0, MessageLine, KX_TR_NOOP("Failed to login, please try again.")},
 };
 
-QString Text(const QString &key)
-{
-    return LanguageManager::GetInstance()->GetValue(key);
-}
+using member_text::Tr;
 
 unsigned int NowSeconds()
 {
@@ -153,7 +153,7 @@ QByteArray QRCodeOf(const QString &url)
 
 QLabel *CreateTab(const char *key)
 {
-    auto *tab = new QLabel(Text(key));
+    auto *tab = new QLabel(Tr(key));
     tab->setObjectName("lumo_login_type");
     tab->setAlignment(Qt::AlignCenter);
     return tab;
@@ -226,12 +226,12 @@ void CInternalLoginAndReg::initUI()
     layout->addSpacing(20);
     QLabel *title = nullptr;
     member_control::CreateTitleLabel(title);
-    title->setText(Text("Login to your Lumo account"));
+    title->setText(Tr("Login to your Lumo account"));
     layout->addWidget(title);
     layout->addSpacing(16);
 
-    m_pCodeTab = CreateTab("Login by vertification");
-    m_pPasswordTab = CreateTab("Login by password");
+    m_pCodeTab = CreateTab(KX_TR_NOOP("Login by vertification"));
+    m_pPasswordTab = CreateTab(KX_TR_NOOP("Login by password"));
     auto *tabs = new QHBoxLayout;
     tabs->setSpacing(0);
     tabs->addWidget(m_pCodeTab);
@@ -270,7 +270,7 @@ QFrame *CInternalLoginAndReg::CreateInviteCodeFrame(QLineEdit *&edit, QLabel *&t
     auto *layout = new QVBoxLayout(frame);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
-    auto *button = new QPushButton(Text("Have an invite code?"));
+    auto *button = new QPushButton(Tr("Have an invite code?"));
     button->setObjectName("btn_have_invicode");
     CWidgetSupport::PolishStyle(button, {{"rtl", false}});
     CLoginAndRegCommon::CreateInviteCodeEdit(edit, tip);
@@ -298,7 +298,7 @@ void CInternalLoginAndReg::setLoginType(int type)
 {
     m_pAccountFrame->SetLoginType(type);
     m_pLinkFrame->setVisible(type == PasswordLogin);
-    m_pLoginButton->setText(Text(kButtonTexts[type == PasswordLogin]));
+    m_pLoginButton->setText(Tr(kButtonTexts[type == PasswordLogin]));
     m_pPolicyFrame->m_pPolicyLabel->setText(PolicyText(type, m_pPolicyFrame->isEnabled()));
     CWidgetSupport::PolishStyle(m_pCodeTab, {{"m_selected", type == CodeLogin}});
     CWidgetSupport::PolishStyle(m_pPasswordTab, {{"m_selected", type == PasswordLogin}});
@@ -308,19 +308,19 @@ void CInternalLoginAndReg::setLoginType(int type)
 QString CInternalLoginAndReg::PolicyText(int type, bool enabled) const
 {
     const QColor color = property(enabled ? "linkColor" : "disabledLinkColor").value<QColor>();
-    return CPublicFunction::GetLinkText(Text(kPolicyTexts[type == PasswordLogin]), color);
+    return CPublicFunction::GetLinkText(Tr(kPolicyTexts[type == PasswordLogin]), color);
 }
 
 void CInternalLoginAndReg::SetLinkTexts(bool enabled)
 {
     const QColor color = property(enabled ? "linkColor" : "disabledLinkColor").value<QColor>();
     const std::pair<QLabel *, const char *> links[] = {
-        {m_pLinkFrame->m_pLeftLinkLabel, "No account and create now"},
-        {m_pLinkFrame->m_pRightLinkLabel, "Forgot Password?"},
+        {m_pLinkFrame->m_pLeftLinkLabel, KX_TR_NOOP("No account and create now")},
+        {m_pLinkFrame->m_pRightLinkLabel, KX_TR_NOOP("Forgot Password?")},
     };
     for (const auto &link : links) {
         link.first->setEnabled(enabled);
-        link.first->setText(CPublicFunction::GetLinkText(Text(link.second), color));
+        link.first->setText(CPublicFunction::GetLinkText(Tr(link.second), color));
     }
 }
 
@@ -409,9 +409,9 @@ void CInternalLoginAndReg::EnableLoginWidget(bool enable, bool showLoading)
 bool CInternalLoginAndReg::ProcessError(const CommonResponseData &response)
 {
     if (response.code == 477)
-        ShowMessageWidget(Text("Do not repeat operations"), false);
+        ShowMessageWidget(Tr("Do not repeat operations"), false);
     else if (response.code == 475)
-        ShowMessageWidget(Text("Too many requests. Please try again in an hour."), false);
+        ShowMessageWidget(Tr("Too many requests. Please try again in an hour."), false);
     else
         return false;
     return true;
@@ -419,7 +419,7 @@ bool CInternalLoginAndReg::ProcessError(const CommonResponseData &response)
 
 void CInternalLoginAndReg::ShowFieldError(QWidget *field, QLabel *tip, const char *key)
 {
-    tip->setText(Text(key));
+    tip->setText(Tr(key));
     CWidgetSupport::PolishStyle(field, {{"error", true}});
 }
 
@@ -460,7 +460,7 @@ void CInternalLoginAndReg::onClickLogin()
         return;
     }
     if (!CPublicFunction::CheckNetworkIsValid())
-        return ShowMessageWidget(Text(kNetworkError), false);
+        return ShowMessageWidget(Tr(kNetworkError), false);
     if (!m_pPolicyFrame->m_pAgreeButton->isChecked())
         return m_pPolicyFrame->Shake(kShakeOffset);
 
@@ -506,7 +506,7 @@ void CInternalLoginAndReg::slotLoginResult(int nErrCode, QString, bool, int hasR
             {m_pAccountFrame->m_pPasswordEdit, m_pAccountFrame->m_pPasswordTip},
         };
         if (answer.place == MessageLine)
-            ShowMessageWidget(Text(answer.key), false);
+            ShowMessageWidget(Tr(answer.key), false);
         else
             ShowFieldError(fields[answer.place].first, fields[answer.place].second, answer.key);
     }
@@ -521,9 +521,9 @@ void CInternalLoginAndReg::OnSendCodeResult(const CommonResponseData &response)
     m_pCodeSender = nullptr;
     if (response.code == 493)
         ShowFieldError(sender->m_pAccountEdit, sender->m_pAccountTip,
-                       "Please enter a valid mobile phone number or email address.");
+                       KX_TR_NOOP("Please enter a valid mobile phone number or email address."));
     else if (!ProcessError(response))
-        ShowMessageWidget(Text("Failed to send, please try again."), false);
+        ShowMessageWidget(Tr("Failed to send, please try again."), false);
     sender->m_pSendCodeButton->startTime(false);
 }
 
@@ -539,14 +539,13 @@ QWidget *CInternalLoginAndReg::CreatePage(int page)
     switch (page) {
     case FailedPage:
         m_pFailedFrame = new CThirdPartyFailedFrame(nullptr);
-        m_pFailedFrame->m_pLinkLabel->setText(CPublicFunction::GetLinkText(Text("Back"), link));
+        m_pFailedFrame->m_pLinkLabel->setText(CPublicFunction::GetLinkText(Tr("Back"), link));
         connect(m_pFailedFrame->m_pLinkLabel, &QLabel::linkActivated, this,
                 &CInternalLoginAndReg::onBackLastPageForTPLogin);
         return m_pFailedFrame;
     case SetPasswordPage:
         m_pSetPasswordFrame = new CSetPasswordFrame(nullptr);
-        m_pSetPasswordFrame->m_pLinkLabel->setText(
-            CPublicFunction::GetLinkText(Text("Jump"), link));
+        m_pSetPasswordFrame->m_pLinkLabel->setText(CPublicFunction::GetLinkText(Tr("Jump"), link));
         connect(m_pSetPasswordFrame->m_pLinkLabel, &QLabel::linkActivated, this, &QWidget::close);
         return m_pSetPasswordFrame;
     case QRCodePage:
@@ -554,7 +553,7 @@ QWidget *CInternalLoginAndReg::CreatePage(int page)
             = new CQRCodeFrame(CLoginAndRegCommon::ConvertLocalCode(
                                    static_cast<ENThirdLoginType>(property("current_tpl").toInt())),
                                nullptr);
-        m_pQRCodeFrame->m_pLinkLabel->setText(CPublicFunction::GetLinkText(Text("Back"), link));
+        m_pQRCodeFrame->m_pLinkLabel->setText(CPublicFunction::GetLinkText(Tr("Back"), link));
         connect(m_pQRCodeFrame->m_pLinkLabel, &QLabel::linkActivated, this,
                 &CInternalLoginAndReg::OnQRCodeLink);
         connect(m_pQRCodeFrame->m_pQRCodeWidget, &QRCodeWidget::signalClickNeedUpdate, this,
@@ -562,7 +561,7 @@ QWidget *CInternalLoginAndReg::CreatePage(int page)
         return m_pQRCodeFrame;
     case BindPage:
         m_pBindFrame = new CBindFrame(nullptr);
-        m_pBindFrame->m_pLinkLabel->setText(CPublicFunction::GetLinkText(Text("Previous"), link));
+        m_pBindFrame->m_pLinkLabel->setText(CPublicFunction::GetLinkText(Tr("Previous"), link));
         connect(m_pBindFrame->m_pLinkLabel, &QLabel::linkActivated, this,
                 [this] { ClickTPLButton(property("current_tpl").toInt(), QString()); });
         // After the frame's own handling, which sends the code.
@@ -663,7 +662,7 @@ void CInternalLoginAndReg::OnCheckAccountResult(const CommonResponseData &respon
     // Without a token the handler would sign in with the stored one: not completed yet.
     if (response.code != kSuccess || (needBind != 1 && token.isEmpty())) {
         if (!CPublicFunction::CheckNetworkIsValid())
-            ShowMessageWidget(Text(kNetworkError), false);
+            ShowMessageWidget(Tr(kNetworkError), false);
         return;
     }
     m_pLoginTimer->stop();
@@ -734,14 +733,14 @@ void CInternalLoginAndReg::OnBindAccountResult(const CommonResponseData &respons
     if (response.code == kSuccess && !token.isEmpty())
         return SignInByToken(token);
     if (response.code == 476) {
-        const QString provider = Text(CLoginAndRegCommon::ConvertLocalCode(
+        const QString provider = Tr(CLoginAndRegCommon::ConvertLocalCode(
             static_cast<ENThirdLoginType>(property("current_tpl").toInt())));
         form->m_pAccountTip->setText(
-            Text("The member account has been bound to other %1 accounts").arg(provider));
+            Tr("The member account has been bound to other %1 accounts").arg(provider));
         CWidgetSupport::PolishStyle(form->m_pAccountEdit, {{"error", true}});
     } else if (!ProcessError(response)) {
         // A 200 without a token too: signing in with an empty one would take the stored token.
-        ShowMessageWidget(Text("Failed to bind, please try again."), false);
+        ShowMessageWidget(Tr("Failed to bind, please try again."), false);
     }
 }
 

@@ -6,6 +6,7 @@
 #include "CustomButtonEdit.h"
 #include "LanguageManager.h"
 #include "MemberControlFactory.h"
+#include "MemberText.h"
 
 #include <QHBoxLayout>
 #include <QHash>
@@ -29,12 +30,9 @@ constexpr int kCountdownSeconds = 60;
 constexpr int kLogoSize = 24;
 constexpr int kLogoSpacing = 5;
 
-QString Text(const char *key)
-{
-    return LanguageManager::GetInstance()->GetValue(QString::fromLatin1(key));
-}
+using member_text::Tr;
 
-const char *const kEmptyField = "The input box cannot be empty.";
+const char *const kEmptyField = KX_TR_NOOP("The input box cannot be empty.");
 
 bool MatchesWhole(const QRegularExpression &pattern, const QString &text)
 {
@@ -61,7 +59,7 @@ const QRegularExpression &CLoginAndRegCommon::MobilePattern()
 QString CLoginAndRegCommon::CheckAccountValid(const QString &account, QString &type)
 {
     if (account.isEmpty())
-        return Text(kEmptyField);
+        return Tr(kEmptyField);
     if (MatchesWhole(EmailPattern(), account)) {
         type = "email";
         return QString();
@@ -70,15 +68,15 @@ QString CLoginAndRegCommon::CheckAccountValid(const QString &account, QString &t
         type = "mobile";
         return QString();
     }
-    return Text("Please enter a valid mobile phone number or email address.");
+    return Tr("Please enter a valid mobile phone number or email address.");
 }
 
 QString CLoginAndRegCommon::CheckPasswordValid(const QString &password)
 {
     if (password.isEmpty())
-        return Text(kEmptyField);
+        return Tr(kEmptyField);
     if (password.size() < kMinPasswordLength || password.size() > kMaxPasswordLength)
-        return Text("Password length must be 6-16 characters.");
+        return Tr("Password length must be 6-16 characters.");
     return QString();
 }
 
@@ -86,15 +84,15 @@ QString CLoginAndRegCommon::CheckInvicodeValid(const QString &invicode)
 {
     if (invicode.isEmpty() || CMemberHandler::GetInstance()->GetActivityStatus(invicode))
         return QString();
-    return Text("Invitation is invalid or expired.");
+    return Tr("Invitation is invalid or expired.");
 }
 
 QString CLoginAndRegCommon::CheckVertificationCodeValid(const QString &code)
 {
     if (code.isEmpty())
-        return Text(kEmptyField);
+        return Tr(kEmptyField);
     if (code.size() != kVertificationCodeLength)
-        return Text("Please enter the correct verification code.");
+        return Tr("Please enter the correct verification code.");
     return QString();
 }
 
@@ -109,7 +107,7 @@ QString CLoginAndRegCommon::ConvertProviderCode(ENThirdLoginType type)
 
 QString CLoginAndRegCommon::ConvertLocalCode(ENThirdLoginType type)
 {
-    return type == ThirdLoginWeChat ? QString("m_wechat") : QString();
+    return type == ThirdLoginWeChat ? QString(KX_TR_NOOP("m_wechat")) : QString();
 }
 
 namespace {
@@ -163,7 +161,7 @@ bool CLoginAndRegCommon::CheckVertificationCodeValid(QLineEdit *edit, QLabel *ti
 void CLoginAndRegCommon::CreateAccountEdit(QLineEdit *&edit, QLabel *&tip)
 {
     member_control::CreateEdit(edit);
-    edit->setPlaceholderText(Text("Please enter your mobile phone number or email address"));
+    edit->setPlaceholderText(Tr("Please enter your mobile phone number or email address"));
     edit->setMaxLength(kMaxAccountLength);
     tip = CreateTip();
 }
@@ -173,7 +171,7 @@ void CLoginAndRegCommon::CreateVertificationEdit(QLineEdit *&edit, CGifButton *&
 {
     member_control::CreateEdit(edit);
     edit->setMinimumWidth(kVertificationEditMinWidth);
-    const QString hint = Text("Please enter verification code");
+    const QString hint = Tr("Please enter verification code");
     edit->setPlaceholderText(hint);
     edit->setToolTip(hint);
     edit->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]+$"), edit));
@@ -182,7 +180,7 @@ void CLoginAndRegCommon::CreateVertificationEdit(QLineEdit *&edit, CGifButton *&
     sendButton = new CGifButton(kCountdownSeconds, nullptr);
     sendButton->setObjectName("button_get");
     sendButton->setFixedSize(kSendButtonWidth, kFieldHeight);
-    sendButton->setText(Text("Send vertification code"));
+    sendButton->setText(Tr("Send vertification code"));
     tip = CreateTip();
 }
 
@@ -194,7 +192,7 @@ void CLoginAndRegCommon::CreatePasswordEdit(CustomButtonEdit *&edit, QLabel *&ti
     edit->setObjectName("edit_psw");
     edit->setFixedHeight(kFieldHeight);
     edit->setValidator(CreatePasswordValidator(edit));
-    edit->setPlaceholderText(Text("*Password"));
+    edit->setPlaceholderText(Tr("*Password"));
     edit->setMaxLength(kMaxPasswordLength);
     tip = CreateTip();
 }
@@ -205,7 +203,7 @@ void CLoginAndRegCommon::CreateInviteCodeEdit(QLineEdit *&edit, QLabel *&tip)
     edit->setObjectName("lineedit_invicode");
     edit->setAlignment(EditAlignment());
     edit->setAttribute(Qt::WA_MacShowFocusRect, false);
-    edit->setPlaceholderText(Text("Please enter invite code"));
+    edit->setPlaceholderText(Tr("Please enter invite code"));
     edit->setFixedHeight(kFieldHeight);
     edit->setMaxLength(kMaxInvicodeLength);
     edit->hide();

@@ -3,7 +3,7 @@
 #include "CLoginAndRegCommon.h"
 #include "CMemberHandler.h"
 #include "CPublicFunction.h"
-#include "LanguageManager.h"
+#include "MemberText.h"
 
 #include <QColor>
 #include <QHBoxLayout>
@@ -31,6 +31,5 @@ CLoginSubFrame::CLoginSubFrame(QWidget *parent)
 void CLoginSubFrame::SetLinkText(QLabel *link, const char *key, bool usable)
 {
     const QColor color = property(usable ? "linkColor" : "disabledLinkColor").value<QColor>();
-    link->setText(CPublicFunction::GetLinkText(
-        LanguageManager::GetInstance()->GetValue(QString::fromLatin1(key)), color));
+    link->setText(CPublicFunction::GetLinkText(member_text::Tr(key), color));
 }

@@ -8,6 +8,7 @@
 #include "CWidgetSupport.h"
 #include "CWindowSizeManager.h"
 #include "LanguageManager.h"
+#include "MemberText.h"
 #include "STCacheMemberInfo.h"
 #include "STMemberInfo.h"
 
@@ -30,10 +31,7 @@ const int kMenuGap = 10;
 // The account menu's shadow beside its panel.
 const int kMenuShadowWidth = 6;
 
-QString Tr(const char *key)
-{
-    return LanguageManager::GetInstance()->GetValue(key);
-}
+using member_text::Tr;
 
 QPushButton *MakeButton(QWidget *parent, const char *name, QSize size = QSize())
 {

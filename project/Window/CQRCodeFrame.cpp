@@ -3,8 +3,8 @@
 #include "CCacheMemberData.h"
 #include "CMemberHandler.h"
 #include "CWidgetSupport.h"
-#include "LanguageManager.h"
 #include "MemberControlFactory.h"
+#include "MemberText.h"
 #include "QRCodeWidget.h"
 
 #include <QHBoxLayout>
@@ -28,14 +28,13 @@ const int kCodeSide = 150;
 CQRCodeFrame::CQRCodeFrame(const QString &provider, QWidget *parent)
     : CLoginSubFrame(parent)
 {
-    const LanguageManager *language = LanguageManager::GetInstance();
-    const QString providerName = language->GetValue(provider);
+    const QString providerName = member_text::Tr(provider);
     auto *icon = new QLabel;
     icon->setObjectName(QString("lumo_label_%1_icon").arg(provider));
     icon->setFixedSize(kIconSide, kIconSide);
     QLabel *title = nullptr;
     member_control::CreateTitleLabel(title);
-    title->setText(language->GetValue("%1 quick login").arg(providerName));
+    title->setText(member_text::Tr("%1 quick login").arg(providerName));
     auto *header = new QHBoxLayout;
     header->setContentsMargins(0, 0, 0, 0);
     header->setSpacing(10);
@@ -46,13 +45,13 @@ CQRCodeFrame::CQRCodeFrame(const QString &provider, QWidget *parent)
 
     QLabel *tip = nullptr;
     member_control::CreateTipLabel(tip);
-    tip->setText(language->GetValue("Use %1 scan code to log in").arg(providerName));
+    tip->setText(member_text::Tr("Use %1 scan code to log in").arg(providerName));
     m_pQRCodeWidget = new QRCodeWidget(QByteArray(), nullptr);
     m_pQRCodeWidget->setFixedSize(kCodeSide, kCodeSide);
     QLabel *text = nullptr;
     member_control::CreateTextLabel(text);
-    text->setText(language->GetValue("Scan the QR code on %1 to complete registration/login")
-                      .arg(providerName));
+    text->setText(
+        member_text::Tr("Scan the QR code on %1 to complete registration/login").arg(providerName));
     member_control::CreateHyperLinkLabel(m_pLinkLabel);
 
     m_pContentLayout->addLayout(header);
@@ -85,7 +84,7 @@ void CQRCodeFrame::UpdateQRCode(const QByteArray &svg)
         m_pScanTimer->stop();
         return;
     }
-    SetLinkText(m_pLinkLabel, "Back", true);
+    SetLinkText(m_pLinkLabel, KX_TR_NOOP("Back"), true);
     if (!m_pScanTimer->isActive())
         m_pScanTimer->start();
 }
@@ -99,7 +98,8 @@ void CQRCodeFrame::EnableWidget(bool enable)
 
 const char *CQRCodeFrame::LinkKey() const
 {
-    return m_pQRCodeWidget->GetStatus() == StatusScanned ? "Scan code again" : "Back";
+    return m_pQRCodeWidget->GetStatus() == StatusScanned ? KX_TR_NOOP("Scan code again")
+                                                         : KX_TR_NOOP("Back");
 }
 
 void CQRCodeFrame::SlotCheckScanState()

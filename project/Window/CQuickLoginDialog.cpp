@@ -9,6 +9,7 @@
 #include "CWidgetTitle.h"
 #include "DialogMask.h"
 #include "LanguageManager.h"
+#include "MemberText.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -20,10 +21,7 @@ namespace {
 
 constexpr int kSuccess = 200;
 
-QString Text(const char *key)
-{
-    return LanguageManager::GetInstance()->GetValue(key);
-}
+using member_text::Tr;
 
 } // namespace
 
@@ -79,7 +77,7 @@ void CQuickLoginDialog::SlotQuickLoginBtnClick()
     m_ui.button_cancel->hide();
     m_ui.button_quicklogin->setEnabled(false);
     m_ui.button_quicklogin->showGif(true);
-    m_ui.button_quicklogin->setText(Text("Loading"));
+    m_ui.button_quicklogin->setText(Tr("Loading"));
     m_strRequestId = QUuid::createUuid().toString();
     CMemberHandler::GetInstance()->CheckAccountForGuest(
         m_strRequestId, CCacheMemberData::GetInstance()->GetRandomIDForQuickLogin());
@@ -130,10 +128,10 @@ void CQuickLoginDialog::SlotLoginResult(int nErrCode, QString, bool)
 
 void CQuickLoginDialog::ShowFailureView()
 {
-    m_ui.button_cancel->setText(Text("OK"));
+    m_ui.button_cancel->setText(Tr("OK"));
     m_ui.button_cancel->show();
     m_ui.button_quicklogin->showGif(false);
     m_ui.button_quicklogin->hide();
     m_ui.button_loginhere->show();
-    m_ui.label_title->setText(Text("Failed to find your purchase account."));
+    m_ui.label_title->setText(Tr("Failed to find your purchase account."));
 }

@@ -3,7 +3,7 @@
 #include "CGifButton.h"
 #include "CPathConfig.h"
 #include "CWidgetTitle.h"
-#include "LanguageManager.h"
+#include "MemberText.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -21,10 +21,7 @@ constexpr int kButtonHeight = 32;
 constexpr int kButtonMinimumWidth = 168;
 constexpr int kButtonSpacing = 14;
 
-QString Text(const char *key)
-{
-    return LanguageManager::GetInstance()->GetValue(key);
-}
+using member_text::Tr;
 
 void SetButtonSize(QPushButton *button)
 {
@@ -34,7 +31,7 @@ void SetButtonSize(QPushButton *button)
 
 QPushButton *CreateButton(QDialog *dialog, const char *objectName, const char *key)
 {
-    auto *button = new QPushButton(Text(key), dialog);
+    auto *button = new QPushButton(Tr(key), dialog);
     button->setObjectName(objectName);
     SetButtonSize(button);
     return button;
@@ -50,7 +47,7 @@ void CQuickLoginDialogUI::setupUi(QDialog *dialog)
     widgetTitle->setFixedHeight(kTitleHeight);
     widgetTitle->HideCloseButton();
 
-    label_title = new QLabel(Text("Wanna quickly login with your purchase account?"), dialog);
+    label_title = new QLabel(Tr("Wanna quickly login with your purchase account?"), dialog);
     label_title->setObjectName("label_title");
     label_title->setAlignment(Qt::AlignCenter);
     label_title->setWordWrap(true);
@@ -61,11 +58,11 @@ void CQuickLoginDialogUI::setupUi(QDialog *dialog)
     button_quicklogin
         = new CGifButton(CPathConfig::GetImgPath() + QStringLiteral("loading_ex.gif"), dialog);
     button_quicklogin->setObjectName("button_quicklogin");
-    button_quicklogin->setText(Text("Quickly Login"));
+    button_quicklogin->setText(Tr("Quickly Login"));
     SetButtonSize(button_quicklogin);
-    button_loginhere = CreateButton(dialog, "button_loginhere", "Login Here");
+    button_loginhere = CreateButton(dialog, "button_loginhere", KX_TR_NOOP("Login Here"));
     button_loginhere->hide();
-    button_cancel = CreateButton(dialog, "button_cancel", "Later");
+    button_cancel = CreateButton(dialog, "button_cancel", KX_TR_NOOP("Later"));
 
     auto *column = new QVBoxLayout;
     column->setSpacing(kButtonSpacing);

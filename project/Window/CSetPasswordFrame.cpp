@@ -4,8 +4,8 @@
 #include "CMemberHandler.h"
 #include "CWidgetSupport.h"
 #include "CustomButtonEdit.h"
-#include "LanguageManager.h"
 #include "MemberControlFactory.h"
+#include "MemberText.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -16,16 +16,13 @@ namespace {
 // The has-password value of a password set for the first time.
 const int kFirstPassword = 2;
 
-QString Text(const char *key)
-{
-    return LanguageManager::GetInstance()->GetValue(QString::fromLatin1(key));
-}
+using member_text::Tr;
 
 void CreateEntry(CustomButtonEdit *&edit, QLabel *&tip, const char *hint)
 {
     CLoginAndRegCommon::CreatePasswordEdit(edit, tip);
-    edit->setPlaceholderText(Text(hint));
-    edit->setToolTip(Text(hint));
+    edit->setPlaceholderText(Tr(hint));
+    edit->setToolTip(Tr(hint));
 }
 
 void ClearMark(QWidget *edit, QLabel *tip)
@@ -41,12 +38,14 @@ CSetPasswordFrame::CSetPasswordFrame(QWidget *parent)
 {
     QLabel *title = nullptr;
     member_control::CreateTitleLabel(title);
-    title->setText(Text("Set your Lumo password"));
-    CreateEntry(m_pPasswordEdit, m_pPasswordTip,
-                "Please enter the password. The password length must be 6-16 characters.");
-    CreateEntry(m_pConfirmEdit, m_pConfirmTip,
-                "Please confirm the password. The password length must be 6-16 characters.");
-    m_pSaveButton = new QPushButton(Text("Save"));
+    title->setText(Tr("Set your Lumo password"));
+    CreateEntry(
+        m_pPasswordEdit, m_pPasswordTip,
+        KX_TR_NOOP("Please enter the password. The password length must be 6-16 characters."));
+    CreateEntry(
+        m_pConfirmEdit, m_pConfirmTip,
+        KX_TR_NOOP("Please confirm the password. The password length must be 6-16 characters."));
+    m_pSaveButton = new QPushButton(Tr("Save"));
     m_pSaveButton->setFixedHeight(36);
     member_control::CreateSmallHyperLinkLabel(m_pLinkLabel);
     m_pLinkLabel->setAlignment(Qt::AlignCenter);
@@ -75,7 +74,7 @@ void CSetPasswordFrame::SlotClickSave()
 
     const QString password = m_pPasswordEdit->text().trimmed();
     if (password != m_pConfirmEdit->text().trimmed()) {
-        m_pConfirmTip->setText(Text("The two passwords are inconsistent, please reset."));
+        m_pConfirmTip->setText(Tr("The two passwords are inconsistent, please reset."));
         CWidgetSupport::PolishStyle(m_pConfirmEdit, {{"error", true}});
         return;
     }

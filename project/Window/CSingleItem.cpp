@@ -2,6 +2,7 @@
 
 #include "CWidgetSupport.h"
 #include "LanguageManager.h"
+#include "MemberText.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -23,8 +24,7 @@ void CSingleItem::InitUI()
     auto *tipLabel = new QLabel(m_strTip, this);
     tipLabel->setObjectName("label_single_item_tip");
     const QString content = GetContent();
-    auto *infoLabel = new QLabel(
-        content.isEmpty() ? LanguageManager::GetInstance()->GetValue("Not set") : content, this);
+    auto *infoLabel = new QLabel(content.isEmpty() ? member_text::Tr("Not set") : content, this);
     infoLabel->setObjectName("label_single_item_info");
     infoLabel->setProperty("emptyInfo", content.isEmpty());
 

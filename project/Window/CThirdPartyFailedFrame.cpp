@@ -1,8 +1,8 @@
 #include "CThirdPartyFailedFrame.h"
 
 #include "CWidgetSupport.h"
-#include "LanguageManager.h"
 #include "MemberControlFactory.h"
+#include "MemberText.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -17,18 +17,17 @@ const int kTextWidth = 260;
 CThirdPartyFailedFrame::CThirdPartyFailedFrame(QWidget *parent)
     : CLoginSubFrame(parent)
 {
-    const LanguageManager *language = LanguageManager::GetInstance();
     auto *icon = new QLabel;
     icon->setObjectName("lumo_label_third_party_failed_icon");
     icon->setFixedSize(kIconSide, kIconSide);
 
     QLabel *text = nullptr;
     member_control::CreateTextLabel(text);
-    text->setText(language->GetValue("The system did not detect your login."));
+    text->setText(member_text::Tr("The system did not detect your login."));
     text->setFixedWidth(kTextWidth);
     QLabel *tip = nullptr;
     member_control::CreateTipLabel(tip);
-    tip->setText(language->GetValue("Please return to log in again."));
+    tip->setText(member_text::Tr("Please return to log in again."));
     tip->setFixedWidth(kTextWidth);
     member_control::CreateHyperLinkLabel(m_pLinkLabel);
 

@@ -1,7 +1,7 @@
 #include "CThirdPartyLoginFrame.h"
 
 #include "CCacheMemberData.h"
-#include "LanguageManager.h"
+#include "MemberText.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -36,7 +36,7 @@ CThirdPartyLoginFrame::CThirdPartyLoginFrame(QWidget *parent)
     : QFrame(parent)
 {
     setFrameShape(QFrame::NoFrame);
-    auto *orLabel = new QLabel(LanguageManager::GetInstance()->GetValue("Other login method"));
+    auto *orLabel = new QLabel(member_text::Tr("Other login method"));
     orLabel->setObjectName("lumo_label_or");
     orLabel->setAlignment(Qt::AlignCenter);
     auto *separator = new QHBoxLayout;

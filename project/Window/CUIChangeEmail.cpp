@@ -99,7 +99,8 @@ void CUIChangeEmail::showEvent(QShowEvent *event)
 void CUIChangeEmail::UpdateText()
 {
     m_pTailTipLabel->setText(cancel_sub::LinkText(
-        this, "You can change your notification email address under Account Information."));
+        this,
+        KX_TR_NOOP("You can change your notification email address under Account Information.")));
 }
 
 void CUIChangeEmail::SlotNext()

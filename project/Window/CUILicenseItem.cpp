@@ -3,6 +3,7 @@
 #include "CUILicenseItemV2.h"
 #include "CWidgetSupport.h"
 #include "LanguageManager.h"
+#include "MemberText.h"
 
 #include <QBoxLayout>
 #include <QButtonGroup>
@@ -14,10 +15,7 @@ namespace {
 
 const int kCardWidth = 470;
 
-QString Tr(const char *key)
-{
-    return LanguageManager::GetInstance()->GetValue(key);
-}
+using member_text::Tr;
 
 QLabel *MakeLabel(QWidget *parent, const char *name, const QString &text, bool hot)
 {

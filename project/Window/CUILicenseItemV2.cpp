@@ -5,6 +5,7 @@
 #include "CWidgetSupport.h"
 #include "ElidedLabel.h"
 #include "LanguageManager.h"
+#include "MemberText.h"
 
 #include <QBoxLayout>
 #include <QCursor>
@@ -23,10 +24,7 @@ const QPoint kHotTipShiftRtl(-10, -10);
 const QPoint kBubbleShift(-40, 15);
 const int kBubbleMaxWidth = 184;
 
-QString Tr(const char *key)
-{
-    return LanguageManager::GetInstance()->GetValue(key);
-}
+using member_text::Tr;
 
 // Service texts are shown as they stand, never read as rich text.
 QLabel *MakeLabel(QWidget *parent, const char *name, const QString &text, Qt::Alignment align)

@@ -12,6 +12,7 @@
 #include "CustomButtonEdit.h"
 #include "KXLog.h"
 #include "LanguageManager.h"
+#include "MemberText.h"
 #include "ServiceAnswerTable.h"
 
 #include <QDateTime>
@@ -39,9 +40,9 @@ constexpr int kLoadingSize = 60;
 constexpr int kFailedIconSize = 42;
 constexpr int kSignUpPageDelayMs = 3000;
 
-const char *const kNetworkError = "Network error, please check your connection.";
-const char *const kInvalidEmail = "Please enter a valid email address.";
-const char *const kTimeout = "Request timeout, please try again.";
+const char *const kNetworkError = KX_TR_NOOP("Network error, please check your connection.");
+const char *const kInvalidEmail = KX_TR_NOOP("Please enter a valid email address.");
+const char *const kTimeout = KX_TR_NOOP("Request timeout, please try again.");
 
 // Where the dialog shows a refusal of the service.
 enum ENAnswerPlace
@@ -54,18 +55,18 @@ enum ENAnswerPlace
 using STAnswer = service_answer::STRow<ENAnswerPlace>;
 
 const STAnswer kLoginAnswers[] = {
-    {409, PasswordTip, "Please enter the correct password."},
-    {410, EmailTip, "This account doesn't exist."},
+    {409, PasswordTip, KX_TR_NOOP("Please enter the correct password.")},
+    {410, EmailTip, KX_TR_NOOP("This account doesn't exist.")},
     {412, EmailTip, kInvalidEmail},
     {500, MessageLine, kTimeout},
-    {0, MessageLine, "Failed to login, please try again."},
+    {0, MessageLine, KX_TR_NOOP("Failed to login, please try again.")},
 };
 
 const STAnswer kCreateAnswers[] = {
-    {406, EmailTip, "The email address has been registered."},
+    {406, EmailTip, KX_TR_NOOP("The email address has been registered.")},
     {412, EmailTip, kInvalidEmail},
     {500, MessageLine, kTimeout},
-    {0, MessageLine, "Failed to register, please try again."},
+    {0, MessageLine, KX_TR_NOOP("Failed to register, please try again.")},
 };
 
 struct STProvider
@@ -80,10 +81,7 @@ const STProvider kProviders[] = {
     {ThirdLoginFacebook, "button_third_party_facebook_login"},
 };
 
-QString Text(const QString &key)
-{
-    return LanguageManager::GetInstance()->GetValue(key);
-}
+using member_text::Tr;
 
 // Marks a field in error for the style sheet, or clears the mark.
 void editError(QWidget *widget, bool error)
@@ -116,7 +114,7 @@ void OpenPage(ENUrlType type)
 
 QLabel *CreateLabel(const QString &objectName, const QString &key, QWidget *parent)
 {
-    auto *label = new QLabel(Text(key), parent);
+    auto *label = new QLabel(Tr(key), parent);
     label->setObjectName(objectName);
     label->setWordWrap(true);
     return label;
@@ -145,7 +143,7 @@ CGifButton *CreateMainButton(QWidget *page, const QString &objectName, const QSt
     auto *button = new CGifButton(CPathConfig::GetImgPath() + "loading.gif", page);
     button->setObjectName(objectName);
     button->setFixedHeight(kFieldHeight);
-    button->setText(Text(key));
+    button->setText(Tr(key));
     return button;
 }
 
@@ -215,7 +213,7 @@ void CUILoginAndReg::BuildLoginPage()
     QVBoxLayout *layout = CreateFormLayout(page.page, 0);
     layout->addLayout(
         CLoginAndRegCommon::CreateLogoArea(CMemberHandler::GetInstance()->GetProName()));
-    QLabel *title = CreateLabel("label_title", "Login to your Orvanta ID", page.page);
+    QLabel *title = CreateLabel("label_title", KX_TR_NOOP("Login to your Orvanta ID"), page.page);
     title->setFixedHeight(kTitleHeight);
     layout->addWidget(title);
     AddAccountFields(page, layout);
@@ -223,12 +221,13 @@ void CUILoginAndReg::BuildLoginPage()
 
     auto *column = new QVBoxLayout;
     column->setSpacing(20);
-    column->addWidget(
-        CreateLink(&page, "label_fgt", "Forgot Password?", &CUILoginAndReg::slotClickForgotPsw));
-    page.button = CreateMainButton(page.page, "button_Login", "Login");
+    column->addWidget(CreateLink(&page, "label_fgt", KX_TR_NOOP("Forgot Password?"),
+                                 &CUILoginAndReg::slotClickForgotPsw));
+    page.button = CreateMainButton(page.page, "button_Login", KX_TR_NOOP("Login"));
     page.button->setMinimumWidth(kButtonMinWidth);
     column->addWidget(page.button);
-    QLabel *signUp = CreateLink(&page, "label_signup", "Sign up", &CUILoginAndReg::slotClickSignUp);
+    QLabel *signUp = CreateLink(&page, "label_signup", KX_TR_NOOP("Sign up"),
+                                &CUILoginAndReg::slotClickSignUp);
     signUp->setAlignment(Qt::AlignCenter);
     column->addWidget(signUp);
     layout->addLayout(column);
@@ -246,11 +245,12 @@ void CUILoginAndReg::BuildCreatePage()
     STAccountPage &page = m_create;
     page.page = new QWidget(m_pStackedWidget);
     QVBoxLayout *layout = CreateFormLayout(page.page, 5);
-    layout->addWidget(CreateLabel("label_title", "Create an Orvanta ID", page.page));
+    layout->addWidget(CreateLabel("label_title", KX_TR_NOOP("Create an Orvanta ID"), page.page));
     layout->addSpacing(6);
     QLabel *validTip = CreateLabel(
         "label_validTip",
-        "To ensure your rights and interests, please use a valid email for registration.",
+        KX_TR_NOOP(
+            "To ensure your rights and interests, please use a valid email for registration."),
         page.page);
     validTip->setFixedWidth(kTextWidth);
     layout->addWidget(validTip);
@@ -260,9 +260,9 @@ void CUILoginAndReg::BuildCreatePage()
     auto *column = new QVBoxLayout;
     column->setContentsMargins(0, 0, 0, 20);
     column->setSpacing(20);
-    page.button = CreateMainButton(page.page, "button_Create", "Create Account");
+    page.button = CreateMainButton(page.page, "button_Create", KX_TR_NOOP("Create Account"));
     column->addWidget(page.button);
-    QLabel *back = CreateLink(&page, "label_back", "Back to login in",
+    QLabel *back = CreateLink(&page, "label_back", KX_TR_NOOP("Back to login in"),
                               &CUILoginAndReg::slotClickBackToLogin);
     back->setAlignment(Qt::AlignCenter);
     column->addWidget(back);
@@ -271,11 +271,11 @@ void CUILoginAndReg::BuildCreatePage()
     layout->addWidget(CreateProviderFrame(page));
     layout->addSpacing(20);
     AddInviteField(page, layout);
-    QLabel *policy = CreateLink(
-        &page, "label_policy",
-        "By creating account, I agree that I have read and accepted the Terms of Use and Privacy "
-        "Policy.",
-        &CUILoginAndReg::slotClickPolicy);
+    QLabel *policy = CreateLink(&page, "label_policy",
+                                KX_TR_NOOP("By creating account, I agree that I have read and "
+                                           "accepted the Terms of Use and Privacy "
+                                           "Policy."),
+                                &CUILoginAndReg::slotClickPolicy);
     policy->setWordWrap(true);
     layout->addWidget(policy);
     layout->addStretch();
@@ -291,7 +291,7 @@ void CUILoginAndReg::AddAccountFields(STAccountPage &page, QVBoxLayout *layout)
     page.email->setAlignment(CLoginAndRegCommon::EditAlignment());
     page.email->setAttribute(Qt::WA_MacShowFocusRect, false);
     page.email->setContextMenuPolicy(Qt::NoContextMenu);
-    page.email->setPlaceholderText(Text("*Email Address"));
+    page.email->setPlaceholderText(Tr("*Email Address"));
     page.emailTip = CreateTip(page.page);
 
     page.password = new CustomButtonEdit(language->IsRTL(), page.page);
@@ -300,7 +300,7 @@ void CUILoginAndReg::AddAccountFields(STAccountPage &page, QVBoxLayout *layout)
     page.password->setAlignment(CLoginAndRegCommon::EditAlignment());
     page.password->setContextMenuPolicy(Qt::NoContextMenu);
     page.password->setValidator(CLoginAndRegCommon::CreatePasswordValidator(page.password));
-    page.password->setPlaceholderText(Text("*Password"));
+    page.password->setPlaceholderText(Tr("*Password"));
     page.passwordTip = CreateTip(page.page);
 
     layout->addWidget(page.email);
@@ -311,7 +311,7 @@ void CUILoginAndReg::AddAccountFields(STAccountPage &page, QVBoxLayout *layout)
 
 void CUILoginAndReg::AddInviteField(STAccountPage &page, QVBoxLayout *layout)
 {
-    page.inviteButton = new QPushButton(Text("Have an invite code?"), page.page);
+    page.inviteButton = new QPushButton(Tr("Have an invite code?"), page.page);
     page.inviteButton->setObjectName("btn_have_invicode");
     CWidgetSupport::PolishStyle(page.inviteButton,
                                 {{"rtl", LanguageManager::GetInstance()->IsRTL()}});
@@ -332,7 +332,7 @@ QFrame *CUILoginAndReg::CreateProviderFrame(STAccountPage &page)
 
     auto *orRow = new QHBoxLayout;
     orRow->setSpacing(12);
-    page.orLabel = new QLabel(Text("Or"), page.providerFrame);
+    page.orLabel = new QLabel(Tr("Or"), page.providerFrame);
     page.orLabel->setObjectName("label_or");
     page.orLabel->setAlignment(Qt::AlignCenter);
     orRow->addWidget(CreateLine(page.providerFrame));
@@ -405,10 +405,11 @@ void CUILoginAndReg::BuildWaitingPage()
                                  m_pLoadingLabel);
     m_pLoadingMovie->setScaledSize(QSize(kLoadingSize, kLoadingSize));
     m_pLoadingLabel->setMovie(m_pLoadingMovie);
-    m_pWaitingTip = BuildStatusPage(
-        page, m_pLoadingLabel, "label_third_party_waiting_text",
-        "We have opened your browser to login for you.", "label_third_party_waiting_tip", QString(),
-        CreateLink(nullptr, "label_back", "Back", &CUILoginAndReg::slotBackLastPageForThirdParty));
+    m_pWaitingTip = BuildStatusPage(page, m_pLoadingLabel, "label_third_party_waiting_text",
+                                    KX_TR_NOOP("We have opened your browser to login for you."),
+                                    "label_third_party_waiting_tip", QString(),
+                                    CreateLink(nullptr, "label_back", KX_TR_NOOP("Back"),
+                                               &CUILoginAndReg::slotBackLastPageForThirdParty));
     m_pStackedWidget->addWidget(page);
 }
 
@@ -418,10 +419,11 @@ void CUILoginAndReg::BuildNotDetectedPage()
     auto *icon = new QLabel(page);
     icon->setObjectName("label_third_party_failed_icon");
     icon->setFixedSize(kFailedIconSize, kFailedIconSize);
-    BuildStatusPage(
-        page, icon, "label_third_party_failed_text", "The system did not detect your login.",
-        "label_third_party_failed_tip", "Please return to log in again.",
-        CreateLink(nullptr, "label_back", "Back", &CUILoginAndReg::slotBackLastPageForThirdParty));
+    BuildStatusPage(page, icon, "label_third_party_failed_text",
+                    KX_TR_NOOP("The system did not detect your login."),
+                    "label_third_party_failed_tip", KX_TR_NOOP("Please return to log in again."),
+                    CreateLink(nullptr, "label_back", KX_TR_NOOP("Back"),
+                               &CUILoginAndReg::slotBackLastPageForThirdParty));
     m_pStackedWidget->addWidget(page);
 }
 
@@ -534,13 +536,13 @@ void CUILoginAndReg::SetLinkTexts(const QList<Link> &links, bool enabled)
     const QColor color = property(enabled ? "linkColor" : "disabledLinkColor").value<QColor>();
     for (const Link &link : links) {
         link.first->setEnabled(enabled);
-        link.first->setText(CPublicFunction::GetLinkText(Text(link.second), color));
+        link.first->setText(CPublicFunction::GetLinkText(Tr(link.second), color));
     }
 }
 
 void CUILoginAndReg::ShowFieldError(QWidget *field, QLabel *tip, const QString &key)
 {
-    tip->setText(Text(key));
+    tip->setText(Tr(key));
     editError(field, true);
 }
 
@@ -563,14 +565,16 @@ void CUILoginAndReg::slotClickLogin()
     ClearLoginAllTips();
     const QString email = m_login.email->text().trimmed();
     if (email.isEmpty())
-        return ShowFieldError(m_login.email, m_login.emailTip, "Please enter an email address.");
+        return ShowFieldError(m_login.email, m_login.emailTip,
+                              KX_TR_NOOP("Please enter an email address."));
     if (!IsSignInEmail(email))
         return ShowFieldError(m_login.email, m_login.emailTip, kInvalidEmail);
     const QString password = m_login.password->text().trimmed();
     if (password.isEmpty())
-        return ShowFieldError(m_login.password, m_login.passwordTip, "Please enter a password.");
+        return ShowFieldError(m_login.password, m_login.passwordTip,
+                              KX_TR_NOOP("Please enter a password."));
     if (!CPublicFunction::CheckNetworkIsValid())
-        return ShowMessageWidget(Text(kNetworkError));
+        return ShowMessageWidget(Tr(kNetworkError));
 
     LogHandlerA("Login", __FILE__, __LINE__, 1, "Login For UI");
     if (CMemberHandler::GetInstance()->LogIn(email, password, QString(), QString())) {
@@ -601,7 +605,7 @@ void CUILoginAndReg::ShowAnswer(STAccountPage &page, int place, const char *key)
     else if (place == PasswordTip)
         ShowFieldError(page.password, page.passwordTip, key);
     else
-        ShowMessageWidget(Text(key));
+        ShowMessageWidget(Tr(key));
 }
 
 void CUILoginAndReg::slotClickCreate()
@@ -609,21 +613,23 @@ void CUILoginAndReg::slotClickCreate()
     ClearCreateAllTips();
     const QString email = m_create.email->text().trimmed();
     if (email.isEmpty())
-        return ShowFieldError(m_create.email, m_create.emailTip, "Please enter an email address.");
+        return ShowFieldError(m_create.email, m_create.emailTip,
+                              KX_TR_NOOP("Please enter an email address."));
     if (email.size() > kMaxEmailLength)
         return ShowFieldError(m_create.email, m_create.emailTip,
-                              "Email address must be no longer than 50 characters.");
+                              KX_TR_NOOP("Email address must be no longer than 50 characters."));
     if (!CLoginAndRegCommon::EmailPattern().match(email).hasMatch())
         return ShowFieldError(m_create.email, m_create.emailTip, kInvalidEmail);
     const QString password = m_create.password->text().trimmed();
     if (password.isEmpty())
-        return ShowFieldError(m_create.password, m_create.passwordTip, "Please enter a password.");
+        return ShowFieldError(m_create.password, m_create.passwordTip,
+                              KX_TR_NOOP("Please enter a password."));
     // Past the empty case only the length rule of the common check is left.
     if (!CLoginAndRegCommon::CheckPasswordValid(password).isEmpty())
         return ShowFieldError(m_create.password, m_create.passwordTip,
-                              "Password length must be 6-16 characters.");
+                              KX_TR_NOOP("Password length must be 6-16 characters."));
     if (!CPublicFunction::CheckNetworkIsValid())
-        return ShowMessageWidget(Text(kNetworkError));
+        return ShowMessageWidget(Tr(kNetworkError));
 
     EnableCreateWidget(false, true);
     if (!CheckInvicodeOf(m_create))
@@ -645,7 +651,7 @@ void CUILoginAndReg::slotCreateResult(int nErrCode, QString)
         return;
     }
     RecordLastLoginUserInfo(m_create.email->text().trimmed());
-    ShowMessageWidget(Text("Register successfully, enter the member center in 3 seconds"), true);
+    ShowMessageWidget(Tr("Register successfully, enter the member center in 3 seconds"), true);
     // The page stays disabled until the dialog closes.
     m_create.button->showGif(false);
     QTimer::singleShot(kSignUpPageDelayMs, Qt::CoarseTimer, this, [this] {
@@ -718,8 +724,8 @@ void CUILoginAndReg::StartThirdPartyLogin(ENThirdLoginType type)
     EnableCreateWidget(true, false);
 
     const QString provider = CLoginAndRegCommon::ConvertProviderCode(type);
-    m_pWaitingTip->setText(Text("Please wait, the program will automatically login for you after "
-                                "successfully logging in your %1 ID in the browser.")
+    m_pWaitingTip->setText(Tr("Please wait, the program will automatically login for you after "
+                              "successfully logging in your %1 ID in the browser.")
                                .arg(provider));
     m_pStackedWidget->setCurrentIndex(WaitingPage);
     m_strThirdPartyRequestId = QUuid::createUuid().toString();
@@ -772,7 +778,7 @@ void CUILoginAndReg::OnCheckAccountResult(const CommonResponseData &response, co
     // Without a token the handler would sign in with the stored one: not completed yet.
     if (response.code != 200 || token.isEmpty()) {
         if (!CPublicFunction::CheckNetworkIsValid())
-            ShowMessageWidget(Text(kNetworkError));
+            ShowMessageWidget(Tr(kNetworkError));
         return;
     }
     m_pPollTimer->stop();

@@ -22,6 +22,7 @@
 #include "KXLog.h"
 #include "KXMemberLogging.h"
 #include "LanguageManager.h"
+#include "MemberText.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -57,10 +58,7 @@ CMemberHandler *Handler()
     return CMemberHandler::GetInstance();
 }
 
-QString Tr(const QString &key)
-{
-    return LanguageManager::GetInstance()->GetValue(key);
-}
+using member_text::Tr;
 
 // Where a cancellation of each pay channel is done; other channels get an empty text.
 QString PayChannelText(int payChannel)
@@ -302,8 +300,9 @@ bool CUIMemberInfo::CheckNetwork()
     ShowMessageWidget(QString());
     const bool reachable = CPublicFunction::CheckNetworkIsValid();
     QTimer::singleShot(kNetworkLineDelayMs, this, [this, reachable] {
-        ShowMessageKey(reachable ? "Unable to connect to server, please check your connection."
-                                 : "Network error, please check your connection.");
+        ShowMessageKey(
+            reachable ? KX_TR_NOOP("Unable to connect to server, please check your connection.")
+                      : KX_TR_NOOP("Network error, please check your connection."));
     });
     return reachable;
 }
@@ -463,7 +462,7 @@ void CUIMemberInfo::slotMemberInfoResult(int nErrCode)
         return;
     }
     if (nErrCode == 407)
-        ShowMessageKey("The request is too frequent. Please try again later.");
+        ShowMessageKey(KX_TR_NOOP("The request is too frequent. Please try again later."));
     else
         CheckNetwork();
     ShowLoadingWidget(false);

@@ -5,6 +5,7 @@
 #include "CSelectButton.h"
 #include "CWindowSizeManager.h"
 #include "LanguageManager.h"
+#include "MemberText.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -55,8 +56,7 @@ void CUIMemberInfoUI::setupUi(QWidget *window)
     label_license_title = new QLabel(contentWidget);
     label_license_title->setObjectName("label_license_title");
     label_license_title->setAlignment(Qt::AlignCenter);
-    label_license_title->setText(
-        LanguageManager::GetInstance()->GetValue("Purchase and unlock all features"));
+    label_license_title->setText(member_text::Tr("Purchase and unlock all features"));
 
     stackedWidget = new QStackedWidget(contentWidget);
     stackedWidget->setContentsMargins(0, 0, 0, 0);
@@ -74,14 +74,13 @@ void CUIMemberInfoUI::setupUi(QWidget *window)
 
 void CUIMemberInfoUI::BuildTabRow(QWidget *parent)
 {
-    LanguageManager *language = LanguageManager::GetInstance();
     tabRow = new QWidget(parent);
     btn_permissions = new CSelectButton(tabRow);
     btn_permissions->setObjectName("btn_permissions");
-    btn_permissions->setText(language->GetValue("Rights and Interests"));
+    btn_permissions->setText(member_text::Tr("Rights and Interests"));
     btn_licenses = new CSelectButton(tabRow);
     btn_licenses->setObjectName("btn_licenses");
-    btn_licenses->setText(language->GetValue("Get Benefits"));
+    btn_licenses->setText(member_text::Tr("Get Benefits"));
     tabGroup = new QButtonGroup(tabRow);
     tabGroup->setExclusive(true);
     chk_more = new QCheckBox(tabRow);

@@ -1,7 +1,7 @@
 #include "CUIMessageBoxUI.h"
 
 #include "CWidgetTitle.h"
-#include "LanguageManager.h"
+#include "MemberText.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -17,7 +17,7 @@ const int kButtonMinimumWidth = 120;
 
 QPushButton *CreateButton(QDialog *dialog, const char *objectName, const char *key)
 {
-    auto *button = new QPushButton(LanguageManager::GetInstance()->GetValue(key), dialog);
+    auto *button = new QPushButton(member_text::Tr(key), dialog);
     button->setObjectName(objectName);
     button->setFixedHeight(kButtonHeight);
     button->setMinimumWidth(kButtonMinimumWidth);
@@ -40,8 +40,8 @@ void CUIMessageBoxUI::setupUi(QDialog *dialog)
     message->setContentsMargins(40, 0, 40, 0);
     message->addWidget(label_title);
 
-    button_cancel = CreateButton(dialog, "button_cancel", "Cancel");
-    button_sure = CreateButton(dialog, "button_sure", "Yes");
+    button_cancel = CreateButton(dialog, "button_cancel", KX_TR_NOOP("Cancel"));
+    button_sure = CreateButton(dialog, "button_sure", KX_TR_NOOP("Yes"));
     auto *buttons = new QHBoxLayout;
     buttons->setContentsMargins(40, 30, 40, 40);
     buttons->setSpacing(20);

@@ -5,6 +5,7 @@
 #include "CWidgetSupport.h"
 #include "KXMemberLogging.h"
 #include "LanguageManager.h"
+#include "MemberText.h"
 
 #include <QBoxLayout>
 #include <QButtonGroup>
@@ -41,22 +42,23 @@ struct STButtonSpec
 };
 
 const STButtonSpec kCardButtons[] = {
-    {KeyRenew, "button_renew", "Renew", 32, 168},
-    {KeyAddMore, "button_add", "Add More", 32, 168},
-    {KeyCancel, "button_cancel", "Cancel Subscription", 32, 168},
-    {KeyUpgrade, "button_upgrate", "Upgrade", 32, 168},
+    {KeyRenew, "button_renew", KX_TR_NOOP("Renew"), 32, 168},
+    {KeyAddMore, "button_add", KX_TR_NOOP("Add More"), 32, 168},
+    {KeyCancel, "button_cancel", KX_TR_NOOP("Cancel Subscription"), 32, 168},
+    {KeyUpgrade, "button_upgrate", KX_TR_NOOP("Upgrade"), 32, 168},
 };
 
 const STButtonSpec kChildButtons[] = {
-    {KeyAddMore, "button_add", "Add More", 24, 125},
-    {KeyRenew, "button_buy", "Renew", 24, 125},
-    {KeyCancel, "button_cancel", "Cancel Subscription", 24, 125},
-    {KeyUpgrade, "button_upgrate", "Upgrade", 32, 168},
+    {KeyAddMore, "button_add", KX_TR_NOOP("Add More"), 24, 125},
+    {KeyRenew, "button_buy", KX_TR_NOOP("Renew"), 24, 125},
+    {KeyCancel, "button_cancel", KX_TR_NOOP("Cancel Subscription"), 24, 125},
+    {KeyUpgrade, "button_upgrate", KX_TR_NOOP("Upgrade"), 32, 168},
 };
 
 // Style names and shown texts of the Expires states, by ENPermissionStatusType.
 const char *const kStatusNames[] = {"InSubscription", "ExpiringSoon", "Expired", "Nostyle"};
-const char *const kStatusTexts[] = {"In Subscription", "Expiring soon", "Expired", ""};
+const char *const kStatusTexts[]
+    = {KX_TR_NOOP("In Subscription"), KX_TR_NOOP("Expiring soon"), KX_TR_NOOP("Expired"), ""};
 
 // A benefit expiring within this many days, or already past, is "Expiring soon".
 const int kExpiringSoonDays = 3;
@@ -65,10 +67,7 @@ const int kExpiringSoonDays = 3;
 const int kMenuExtraWidth = 10;
 const int kMenuShiftLeft = 5;
 
-QString Tr(const char *key)
-{
-    return LanguageManager::GetInstance()->GetValue(key);
-}
+using member_text::Tr;
 
 Qt::Alignment LabelAlignment()
 {

@@ -22,11 +22,6 @@ constexpr int kButtonHeight = 32;
 
 } // namespace
 
-QString Tr(const char *key)
-{
-    return LanguageManager::GetInstance()->GetValue(key);
-}
-
 QString LinkText(const QWidget *dialog, const char *key)
 {
     return CPublicFunction::GetLinkText(Tr(key), dialog->property("linkColor").value<QColor>());

@@ -4,6 +4,7 @@
 // verification-code dialog.
 
 #include "CUIPermissionItem.h"
+#include "MemberText.h"
 
 #include <QString>
 
@@ -17,7 +18,7 @@ class QWidget;
 
 namespace cancel_sub {
 
-QString Tr(const char *key);
+using member_text::Tr;
 // The translated link text of the key in the dialog's linkColor.
 QString LinkText(const QWidget *dialog, const char *key);
 

@@ -2,7 +2,12 @@
 #include "LanguageManager.h"
 
 #include <QDir>
+#include <QDomDocument>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
 #include <QtTest>
 
 namespace {
@@ -45,6 +50,67 @@ QByteArray NestedTable(const QString &tag, int depth)
         .toUtf8();
 }
 
+void AddLanguageRows(const QStringList &languages)
+{
+    QTest::addColumn<QString>("language");
+    for (const QString &language : languages)
+        QTest::newRow(qPrintable(language)) << language;
+}
+
+QByteArray ShippedFile(const QString &language)
+{
+    QFile file(KX_SHIPPED_MEMBER_RESOURCES "language/" + language + ".xml");
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A shipped table as the manager reads it: the messages of the first context, key to translation.
+QMap<QString, QString> ShippedTable(const QString &language)
+{
+    QDomDocument document;
+    document.setContent(ShippedFile(language));
+    QMap<QString, QString> table;
+    const QDomElement context = document.documentElement().firstChildElement("context");
+    for (QDomElement message = context.firstChildElement("message"); !message.isNull();
+         message = message.nextSiblingElement("message")) {
+        table[message.firstChildElement("source").text()]
+            = message.firstChildElement("translation").text();
+    }
+    return table;
+}
+
+// The keys the library's sources pass to Tr or mark, with where each is first used.
+QJsonArray TextKeys()
+{
+    QFile file(KX_TEXT_KEYS_FILE);
+    if (!file.open(QIODevice::ReadOnly))
+        return QJsonArray();
+    return QJsonDocument::fromJson(file.readAll()).array();
+}
+
+QString Use(const QJsonObject &entry)
+{
+    return QString("\"%1\" (%2:%3)")
+        .arg(entry.value("key").toString(), entry.value("file").toString())
+        .arg(entry.value("line").toInt());
+}
+
+// What a translation must keep of the English row: the "%1" arguments and the link anchors,
+// whose targets the windows act on.
+QStringList Placeholders(const QString &text)
+{
+    static const QRegularExpression pattern(R"(%\d+|<a\b[^>]*>|</a>)");
+    QStringList found;
+    for (auto it = pattern.globalMatch(text); it.hasNext();)
+        found << it.next().captured();
+    found.sort();
+    return found;
+}
+
+QStringList ArgumentsOf(const QString &text)
+{
+    return Placeholders(text).filter(QRegularExpression("^%"));
+}
+
 void LoadBaseline()
 {
     WriteLanguage("Baseline.xml", TaggedTable("Baseline"));
@@ -74,6 +140,13 @@ private slots:
     void pathLikeNamesAreRefused_data();
     void pathLikeNamesAreRefused();
     void shippedEnglishTableParses();
+    void collectedKeysFollowTheSources_data();
+    void collectedKeysFollowTheSources();
+    void shippedTablesHoldEveryKey_data();
+    void shippedTablesHoldEveryKey();
+    void shippedRowsKeepTheEnglishPlaceholders_data();
+    void shippedRowsKeepTheEnglishPlaceholders();
+    void englishRowsKeepTheArgumentsOfTheirKeys();
 };
 
 void TestLanguage::initTestCase()
@@ -262,6 +335,100 @@ void TestLanguage::shippedEnglishTableParses()
     QCOMPARE(Manager()->GetValue("Sign in"), QString("Sign in"));
     QCOMPARE(Manager()->GetValue("Request timeout, please try again."),
              QString("Request timeout, please try again."));
+}
+
+void TestLanguage::collectedKeysFollowTheSources_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<bool>("collected");
+
+    QTest::newRow("literal given to Tr") << "%1 quick login" << true;
+    QTest::newRow("both sides of a choice") << "Show less" << true;
+    QTest::newRow("marked in a table") << "SMS is not configured." << true;
+    QTest::newRow("adjacent literals joined")
+        << "Your account has been logged in on another PC. If you do not request the login, "
+           "please change your password."
+        << true;
+    QTest::newRow("literal of a nested call") << "current_tpl" << false;
+    QTest::newRow("object name") << "button_Login" << false;
+}
+
+void TestLanguage::collectedKeysFollowTheSources()
+{
+    QFETCH(QString, key);
+    QFETCH(bool, collected);
+
+    QStringList keys;
+    for (const QJsonValue &entry : TextKeys())
+        keys << entry.toObject().value("key").toString();
+    QCOMPARE(keys.contains(key), collected);
+}
+
+void TestLanguage::shippedTablesHoldEveryKey_data()
+{
+    AddLanguageRows({"English", "Chinese", "Arabic"});
+}
+
+// Also through the manager, chosen by the name a host gives, so the file's text is what shows.
+void TestLanguage::shippedTablesHoldEveryKey()
+{
+    QFETCH(QString, language);
+
+    const QJsonArray keys = TextKeys();
+    QVERIFY(!keys.isEmpty());
+    const QMap<QString, QString> table = ShippedTable(language);
+    WriteLanguage(language + ".xml", ShippedFile(language));
+    Manager()->UpdateLanguage(language);
+    QCOMPARE(Manager()->IsRTL(), language == "Arabic");
+
+    QStringList missing;
+    for (const QJsonValue &value : keys) {
+        const QString key = value.toObject().value("key").toString();
+        if (table.value(key).isEmpty())
+            missing << Use(value.toObject());
+        else
+            QCOMPARE(Manager()->GetValue(key), table.value(key));
+    }
+    QVERIFY2(missing.isEmpty(), qPrintable("keys without a row: " + missing.join(", ")));
+}
+
+void TestLanguage::shippedRowsKeepTheEnglishPlaceholders_data()
+{
+    AddLanguageRows({"Chinese", "Arabic"});
+}
+
+void TestLanguage::shippedRowsKeepTheEnglishPlaceholders()
+{
+    QFETCH(QString, language);
+
+    const QMap<QString, QString> english = ShippedTable("English");
+    const QMap<QString, QString> table = ShippedTable(language);
+    QVERIFY(!english.isEmpty());
+    QStringList faults;
+    for (auto it = english.cbegin(); it != english.cend(); ++it) {
+        if (!table.contains(it.key()))
+            faults << QString("\"%1\" has no row").arg(it.key());
+        else if (Placeholders(table.value(it.key())) != Placeholders(it.value()))
+            faults << QString("\"%1\": [%2] where English has [%3]")
+                          .arg(it.key(), Placeholders(table.value(it.key())).join(' '),
+                               Placeholders(it.value()).join(' '));
+    }
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join("\n")));
+}
+
+// The code fills a key's arguments into the row; a row may add one (the coupon count's).
+void TestLanguage::englishRowsKeepTheArgumentsOfTheirKeys()
+{
+    const QMap<QString, QString> english = ShippedTable("English");
+    QStringList faults;
+    for (auto it = english.cbegin(); it != english.cend(); ++it) {
+        const QStringList row = ArgumentsOf(it.value());
+        for (const QString &argument : ArgumentsOf(it.key())) {
+            if (!row.contains(argument))
+                faults << QString("\"%1\" lacks %2").arg(it.key(), argument);
+        }
+    }
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join("\n")));
 }
 
 QTEST_GUILESS_MAIN(TestLanguage)
