@@ -26,7 +26,7 @@ QString EnvironmentValue(const char *name, const QString &fallback)
 
 void CWindowHarness::PrepareEnvironment()
 {
-    qputenv("QT_QPA_PLATFORM", EnvironmentValue("KX_WINDOW_PLATFORM", "offscreen").toUtf8());
+    qputenv("QT_QPA_PLATFORM", "offscreen");
 }
 
 bool CWindowHarness::Init()

@@ -5,9 +5,8 @@
 // reviewer (never compared).
 //
 // scripts/screenshots widens a run through the environment: KX_WINDOW_LANGUAGES (a comma-separated
-// list of the language rows, English and Arabic when unset), KX_WINDOW_PLATFORM (a Qt platform in
-// place of offscreen, such as xcb on an X display) and KX_SCREENSHOT_DIR (the screenshot folder in
-// place of <build>/screenshots).
+// list of the language rows, English and Arabic when unset) and KX_SCREENSHOT_DIR (the screenshot
+// folder in place of <build>/screenshots).
 
 // QtTest picks the route of its mouse functions when they are compiled: with this macro they go
 // through the window system, so a move carries the held buttons and a drag is seen.
@@ -27,7 +26,7 @@ class CWindowHarness
 public:
     static constexpr int FontPixelSize = 13;
 
-    // Before the application object exists: the offscreen platform, or KX_WINDOW_PLATFORM.
+    // Before the application object exists: the offscreen platform.
     static void PrepareEnvironment();
     // After the application object exists: the bundle's paths, the style and the font. False (and
     // a warning) when the font file is missing, so sizes never silently depend on the machine.
