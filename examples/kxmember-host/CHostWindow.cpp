@@ -9,6 +9,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTimer>
+#include <QUrl>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -33,9 +34,16 @@ QString ArgumentText(ENActivityRelatedErrorType value)
     return QString::number(int(value));
 }
 
+// The addresses of the member's pages carry a signed query with the member's token: only where
+// they lead is shown.
 QString ArgumentText(const QString &value)
 {
-    return value.isEmpty() ? QString("\"\"") : value;
+    if (value.isEmpty())
+        return "\"\"";
+    const QUrl url(value);
+    if (url.isValid() && url.scheme().startsWith("http") && url.hasQuery())
+        return url.toString(QUrl::RemoveQuery) + "?...";
+    return value;
 }
 
 QString ArgumentText(const QByteArray &value)
@@ -66,6 +74,7 @@ CHostWindow::CHostWindow(QWidget *parent)
     });
 
     m_pStateLabel->setObjectName("label_member_state");
+    m_pStateLabel->setWordWrap(true);
     auto *signalsCaption = new QLabel("Latest signals of the member centre", this);
     signalsCaption->setObjectName("label_signals_caption");
     m_pSignalList->setObjectName("list_signals");
