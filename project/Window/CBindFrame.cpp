@@ -55,7 +55,7 @@ void CBindFrame::EnableWidget(bool enable)
     m_pAccountFrame->EnableWidget(enable);
     m_pCompleteButton->setEnabled(enable);
     m_pLinkLabel->setEnabled(enable);
-    SetLinkText(m_pLinkLabel, "Previous", enable);
+    SetLinkText(m_pLinkLabel, KX_TR_NOOP("Previous"), enable);
 }
 
 void CBindFrame::SlotClickSendCode()

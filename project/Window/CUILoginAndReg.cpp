@@ -273,8 +273,7 @@ void CUILoginAndReg::BuildCreatePage()
     AddInviteField(page, layout);
     QLabel *policy = CreateLink(&page, "label_policy",
                                 KX_TR_NOOP("By creating account, I agree that I have read and "
-                                           "accepted the Terms of Use and Privacy "
-                                           "Policy."),
+                                           "accepted the Terms of Use and Privacy Policy."),
                                 &CUILoginAndReg::slotClickPolicy);
     policy->setWordWrap(true);
     layout->addWidget(policy);
