@@ -56,8 +56,10 @@ void CWindowHarness::AddLanguageRows()
     QTest::addColumn<QString>("language");
     const QStringList languages
         = EnvironmentValue("KX_WINDOW_LANGUAGES", "English,Arabic").split(',', Qt::SkipEmptyParts);
-    for (const QString &language : languages)
-        QTest::newRow(qPrintable(language.trimmed())) << language.trimmed();
+    for (const QString &entry : languages) {
+        const QString language = entry.trimmed();
+        QTest::newRow(qPrintable(language)) << language;
+    }
 }
 
 void CWindowHarness::SetRowLanguage()
