@@ -1,9 +1,9 @@
 #include "CDemoHost.h"
 
-#include "../common/ExampleSupport.h"
 #include "CMemberHandler.h"
 #include "CMemberManager.h"
 #include "CUrlConfig.h"
+#include "ExampleSupport.h"
 
 #include <QCoreApplication>
 #include <QHash>
@@ -69,11 +69,11 @@ const CDemoHost::STStep CDemoHost::s_steps[] = {
      {EEvent::SignIn, EEvent::LoginSuccess, EEvent::StateChanged},
      &CDemoHost::SignInDetails},
     {"Profile and benefits, fetched by the facade after the sign-in",
-     &CDemoHost::WaitForFollowUp,
+     nullptr,
      {EEvent::Refresh},
      &CDemoHost::ProfileDetails},
     {"Coupon count, fetched by the facade after the sign-in",
-     &CDemoHost::WaitForFollowUp,
+     nullptr,
      {EEvent::Coupons},
      &CDemoHost::CouponDetails},
     {"Benefits, refreshed synchronously",
@@ -159,7 +159,9 @@ void CDemoHost::StartStep(int index)
     KXExample::PrintLine(
         QString("[%1/%2] %3").arg(m_nStep + 1).arg(s_stepCount).arg(s_steps[m_nStep].title));
     m_pWatchdog->start();
-    (this->*s_steps[m_nStep].start)();
+    const STStep &step = s_steps[m_nStep];
+    if (step.start != nullptr)
+        (this->*step.start)();
     TryFinishStep();
 }
 
@@ -223,8 +225,6 @@ void CDemoHost::SignIn()
     if (!Handler()->LogIn(m_strEmail, m_strPassword, QString(), QString()))
         FinishStep(kFailed, {});
 }
-
-void CDemoHost::WaitForFollowUp() { }
 
 void CDemoHost::RefreshBenefitsSync()
 {

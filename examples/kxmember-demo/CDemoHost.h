@@ -45,6 +45,7 @@ private:
     struct STStep
     {
         const char *title;
+        // What starts the step; null for a result that an earlier step set going.
         void (CDemoHost::*start)();
         QVector<EEvent> awaited;
         QStringList (CDemoHost::*details)() const;
@@ -52,7 +53,6 @@ private:
 
     void StartMemberCentre();
     void SignIn();
-    void WaitForFollowUp();
     void RefreshBenefitsSync();
     void RefreshOffers();
     void SignOut();

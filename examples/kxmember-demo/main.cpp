@@ -6,8 +6,8 @@
 //
 // The password is read from the first line of standard input, so it shows in no process list.
 
-#include "../common/ExampleSupport.h"
 #include "CDemoHost.h"
+#include "ExampleSupport.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 #include "CHostWindow.h"
 
-#include "../common/ExampleSupport.h"
 #include "CMemberManager.h"
+#include "ExampleSupport.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -78,6 +78,10 @@ CHostWindow::CHostWindow(QWidget *parent)
     auto *signalsCaption = new QLabel("Latest signals of the member centre", this);
     signalsCaption->setObjectName("label_signals_caption");
     m_pSignalList->setObjectName("list_signals");
+    // Long lines wrap instead of scrolling sideways.
+    m_pSignalList->setWordWrap(true);
+    m_pSignalList->setResizeMode(QListView::Adjust);
+    m_pSignalList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(12);

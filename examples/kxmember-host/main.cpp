@@ -8,10 +8,10 @@
 // Standard output gets one line per facade signal and member state, then "ready" once the window
 // is shown (see CHostWindow).
 
-#include "../common/ExampleSupport.h"
 #include "CHostOffersPage.h"
 #include "CHostWindow.h"
 #include "CMemberManager.h"
+#include "ExampleSupport.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
