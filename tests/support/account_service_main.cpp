@@ -64,7 +64,20 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
-    parser.setApplicationDescription("The local account service for trying the member library.");
+    parser.setApplicationDescription(
+        "The local account service for trying the member library.\n"
+        "\n"
+        "To point a host bundle at it, in <bundle>/Contents/Resources/Member/:\n"
+        "  conf/url_config.ini  set AccountInterface=<base-url> in the group of the bundle's\n"
+        "                       server type: [UrlTest] when temp.dat holds 0 or no number,\n"
+        "                       [UrlPre] for 1, [UrlFormal] for any other number or\n"
+        "                       without temp.dat.\n"
+        "  conf/network.ini     keep the network probes on this machine:\n"
+        "                       [Reachability] FirstHost=localhost, SecondHost=localhost;\n"
+        "                       [Geolocation] Host=127.0.0.1:9.\n"
+        "  conf/keys.ini        the same values as the file --keys names.\n"
+        "Have the host trust the CA certificate written to --ca-file (the example hosts take\n"
+        "--ca-file too); verification stays on. Sign in with the printed e-mail and password.");
     parser.addHelpOption();
     const QCommandLineOption port("port", "Port on 127.0.0.1 (0: one the system picks).", "N", "0");
     const QCommandLineOption caFile("ca-file", "Where to write the test CA certificate (PEM).",
