@@ -18,6 +18,12 @@ namespace {
 
 const char *const kFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
+QString EnvironmentValue(const char *name, const QString &fallback)
+{
+    const QString value = qEnvironmentVariable(name).trimmed();
+    return value.isEmpty() ? fallback : value;
+}
+
 } // namespace
 
 void CWindowHarness::PrepareEnvironment()
@@ -50,8 +56,12 @@ void CWindowHarness::SetLanguage(const QString &language)
 void CWindowHarness::AddLanguageRows()
 {
     QTest::addColumn<QString>("language");
-    QTest::newRow("English") << "English";
-    QTest::newRow("Arabic") << "Arabic";
+    const QStringList languages
+        = EnvironmentValue("KX_WINDOW_LANGUAGES", "English,Arabic").split(',', Qt::SkipEmptyParts);
+    for (const QString &entry : languages) {
+        const QString language = entry.trimmed();
+        QTest::newRow(qPrintable(language)) << language;
+    }
 }
 
 void CWindowHarness::SetRowLanguage()
@@ -69,8 +79,8 @@ bool CWindowHarness::ShowAndWait(QWidget *window)
 
 QString CWindowHarness::Grab(QWidget *widget, const QString &state)
 {
-    const QString folder
-        = QStringLiteral(KX_SCREENSHOT_ROOT "/") + QCoreApplication::applicationName();
+    const QString folder = EnvironmentValue("KX_SCREENSHOT_DIR", KX_SCREENSHOT_ROOT) + '/'
+        + QCoreApplication::applicationName();
     const QString path = QString("%1/%2.%3.png")
                              .arg(folder, state, LanguageManager::GetInstance()->GetLanguageName());
     if (!QDir().mkpath(folder) || !widget->grab().save(path)) {

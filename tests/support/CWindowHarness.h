@@ -3,6 +3,10 @@
 // route, the Fusion style, DejaVu Sans at a fixed pixel size, the language set before widgets are
 // built, and a grab of each state to <build>/screenshots/<test>/<state>.<language>.png for a
 // reviewer (never compared).
+//
+// scripts/screenshots widens a run through the environment: KX_WINDOW_LANGUAGES (a comma-separated
+// list of the language rows, English and Arabic when unset) and KX_SCREENSHOT_DIR (the screenshot
+// folder in place of <build>/screenshots).
 
 // QtTest picks the route of its mouse functions when they are compiled: with this macro they go
 // through the window system, so a move carries the held buttons and a drag is seen.
@@ -32,7 +36,8 @@ public:
     // Loads the language table; call before building the widgets under test.
     static void SetLanguage(const QString &language);
     // The rows of a data function (initTestCase_data() or a case's own) that runs its cases once
-    // in English and once in Arabic, in a column "language".
+    // in each language of KX_WINDOW_LANGUAGES (English and Arabic by default), in a column
+    // "language".
     static void AddLanguageRows();
     // In init() of a test whose initTestCase_data() has those rows: loads the current row's.
     static void SetRowLanguage();

@@ -4,7 +4,8 @@
 //
 // Prints on stdout, one per line: "email <address>", "password <text>" (throwaway demo data,
 // new every run; the service expects its lower-case hex MD5, as an overseas client without the
-// brand switch sends it), then "base-url https://127.0.0.1:<port>" once it listens.
+// brand switch sends it; with --domestic the form a domestic client sends), then
+// "base-url https://127.0.0.1:<port>" once it listens.
 
 #include "CAccountSamples.h"
 #include "CAccountService.h"
@@ -83,7 +84,9 @@ int main(int argc, char *argv[])
                                     "path");
     const QCommandLineOption keys("keys", "The keys.ini shared with the library.", "path",
                                   KX_DEFAULT_KEYS_FILE);
-    parser.addOptions({port, caFile, keys});
+    const QCommandLineOption domestic(
+        "domestic", "Keep the demo member's password in the form a domestic client sends.");
+    parser.addOptions({port, caFile, keys, domestic});
     parser.process(app);
 
     bool portOk = false;
@@ -115,8 +118,9 @@ int main(int argc, char *argv[])
 
     const QString email = "demo@kxmember.test";
     const QString password = QUuid::createUuid().toString(QUuid::Id128).left(12);
-    service.Store().AddAccount(
-        CAccountSamples::Member(email, CPublicFunction::encryptMd5(password)));
+    const QString sentPassword = parser.isSet(domestic) ? CPublicFunction::encryptJson(password)
+                                                        : CPublicFunction::encryptMd5(password);
+    service.Store().AddAccount(CAccountSamples::Member(email, sentPassword));
     PrintLine("email " + email);
     PrintLine("password " + password);
     PrintLine("base-url " + service.BaseUrl());
