@@ -5,6 +5,7 @@
 #include "CWidgetSupport.h"
 #include "ElidedLabel.h"
 #include "LanguageManager.h"
+#include "MemberControlFactory.h"
 #include "MemberText.h"
 
 #include <QBoxLayout>
@@ -24,18 +25,8 @@ const QPoint kHotTipShiftRtl(-10, -10);
 const QPoint kBubbleShift(-40, 15);
 const int kBubbleMaxWidth = 184;
 
+using member_control::CreatePlainTextLabel;
 using member_text::Tr;
-
-// Service texts are shown as they stand, never read as rich text.
-QLabel *MakeLabel(QWidget *parent, const char *name, const QString &text, Qt::Alignment align)
-{
-    auto *label = new QLabel(parent);
-    label->setObjectName(name);
-    label->setTextFormat(Qt::PlainText);
-    label->setAlignment(align);
-    label->setText(text);
-    return label;
-}
 
 QWidget *MakeSection(QWidget *parent, const char *name, int height)
 {
@@ -133,12 +124,12 @@ QWidget *CUILicenseItemV2::CreateMid(bool hot)
     auto *column = new QVBoxLayout(mid);
     column->setContentsMargins(0, 0, 0, 18);
 
-    m_pRealLabel = MakeLabel(mid, "label_real", option.real_price, Qt::AlignCenter);
+    m_pRealLabel = CreatePlainTextLabel(mid, "label_real", option.real_price, Qt::AlignCenter);
     m_pRealLabel->installEventFilter(this);
-    m_pVirtualLabel
-        = MakeLabel(mid, "label_virtual", option.virtual_price, Qt::AlignHCenter | Qt::AlignBottom);
-    m_pAverageLabel
-        = MakeLabel(mid, "label_average", AverageDayText(m_stLicenseInfo, option), Qt::AlignCenter);
+    m_pVirtualLabel = CreatePlainTextLabel(mid, "label_virtual", option.virtual_price,
+                                           Qt::AlignHCenter | Qt::AlignBottom);
+    m_pAverageLabel = CreatePlainTextLabel(
+        mid, "label_average", AverageDayText(m_stLicenseInfo, option), Qt::AlignCenter);
     m_pAverageLabel->setVisible(m_stLicenseInfo.is_consumable == 0);
     for (QLabel *label : {m_pRealLabel, m_pVirtualLabel, m_pAverageLabel}) {
         SetWidgetHot(label, hot);
@@ -194,7 +185,8 @@ void CUILicenseItemV2::AddFeatures(QGridLayout *grid, const QString &feature, in
     auto *yes = new QLabel(owner);
     yes->setObjectName("label_yes");
     yes->setFixedSize(12, 12);
-    auto *text = MakeLabel(owner, "label_feature", feature, Qt::AlignLeft | Qt::AlignVCenter);
+    auto *text
+        = CreatePlainTextLabel(owner, "label_feature", feature, Qt::AlignLeft | Qt::AlignVCenter);
     text->setWordWrap(true);
     SetWidgetHot(yes, hot);
     SetWidgetHot(text, hot);

@@ -5,6 +5,7 @@
 #include "CWidgetSupport.h"
 #include "KXMemberLogging.h"
 #include "LanguageManager.h"
+#include "MemberControlFactory.h"
 #include "MemberText.h"
 
 #include <QBoxLayout>
@@ -67,6 +68,7 @@ const int kExpiringSoonDays = 3;
 const int kMenuExtraWidth = 10;
 const int kMenuShiftLeft = 5;
 
+using member_control::CreatePlainTextLabel;
 using member_text::Tr;
 
 Qt::Alignment LabelAlignment()
@@ -78,17 +80,6 @@ Qt::Alignment LabelAlignment()
 QString PlainButtonText(QString text)
 {
     return text.replace('&', "&&");
-}
-
-// Service texts are plain text, never markup.
-QLabel *MakeLabel(QWidget *parent, const char *name, const QString &text, Qt::Alignment alignment)
-{
-    auto *label = new QLabel(parent);
-    label->setObjectName(name);
-    label->setTextFormat(Qt::PlainText);
-    label->setText(text);
-    label->setAlignment(alignment);
-    return label;
 }
 
 // The buttons, hidden, in the layout and filed under their keys.
@@ -130,8 +121,8 @@ bool IsState(int value)
 void AddAvailability(QWidget *parent, QHBoxLayout *row, const QString &text,
                      Qt::Alignment alignment, QList<QLabel *> &labels)
 {
-    QLabel *caption = MakeLabel(parent, "label_avalibe", Tr("Available:"), alignment);
-    QLabel *number = MakeLabel(parent, "label_avalibe_num", text, alignment);
+    QLabel *caption = CreatePlainTextLabel(parent, "label_avalibe", Tr("Available:"), alignment);
+    QLabel *number = CreatePlainTextLabel(parent, "label_avalibe_num", text, alignment);
     caption->setVisible(!text.isEmpty());
     number->setVisible(!text.isEmpty());
     row->addWidget(caption);
@@ -205,7 +196,7 @@ QHBoxLayout *CUIPermissionItem::CreateHeadRow()
     column->setContentsMargins(0, 0, 0, 0);
     const QString title
         = m_info.name == QLatin1String("Activity Reward") ? Tr("Activity Reward") : m_info.name;
-    QLabel *titleLabel = MakeLabel(this, "label_title", title, LabelAlignment());
+    QLabel *titleLabel = CreatePlainTextLabel(this, "label_title", title, LabelAlignment());
     titleLabel->setWordWrap(true);
     column->addWidget(titleLabel);
     if (m_info.is_consumable == 0)
@@ -231,13 +222,14 @@ QFrame *CUIPermissionItem::CreateExpiresFrame()
     row->setSpacing(0);
 
     const ENPermissionStatusType state = ExpiresState(m_info);
-    QLabel *date = MakeLabel(frame, "label_date", m_info.expires, Qt::AlignCenter);
-    QLabel *status = MakeLabel(frame, "label_status", Tr(kStatusTexts[state]), Qt::AlignCenter);
+    QLabel *date = CreatePlainTextLabel(frame, "label_date", m_info.expires, Qt::AlignCenter);
+    QLabel *status
+        = CreatePlainTextLabel(frame, "label_status", Tr(kStatusTexts[state]), Qt::AlignCenter);
     status->setVisible(state != Nostyle);
     setLisenceExpired(date, state);
     setLisenceExpired(status, state);
 
-    row->addWidget(MakeLabel(frame, "label_expires", Tr("Expires:"), Qt::AlignCenter));
+    row->addWidget(CreatePlainTextLabel(frame, "label_expires", Tr("Expires:"), Qt::AlignCenter));
     row->addWidget(date);
     row->addSpacing(40);
     row->addWidget(status);
@@ -265,7 +257,8 @@ QHBoxLayout *CUIPermissionItem::CreatePmsItem(const STPermissionItem &item, QWid
 
     auto *column = new QVBoxLayout;
     column->setSpacing(10);
-    QLabel *title = MakeLabel(parent, "label_add_title", item.item_name, LabelAlignment());
+    QLabel *title
+        = CreatePlainTextLabel(parent, "label_add_title", item.item_name, LabelAlignment());
     column->addWidget(title);
     auto *availability = new QHBoxLayout;
     availability->setSpacing(0);
@@ -327,7 +320,7 @@ QVBoxLayout *CUIPermissionItem::CreateAddPms(const STPermissionInfo &child, QWid
     auto *column = new QVBoxLayout;
     column->setContentsMargins(0, 10, 0, 10);
     column->setSpacing(5);
-    QLabel *title = MakeLabel(parent, "label_add_title", child.name, LabelAlignment());
+    QLabel *title = CreatePlainTextLabel(parent, "label_add_title", child.name, LabelAlignment());
     column->addWidget(title);
 
     // A child without items shows no quantity and is not marked as used up.
@@ -362,15 +355,17 @@ QWidget *CUIPermissionItem::CreateAddSku(const STLicenseInfo &offer, QWidget *pa
     layout->setContentsMargins(20, 20, 20, 20);
 
     auto *column = new QVBoxLayout;
-    column->addWidget(MakeLabel(widget, "label_add_title", offer.license_name, LabelAlignment()));
+    column->addWidget(
+        CreatePlainTextLabel(widget, "label_add_title", offer.license_name, LabelAlignment()));
     auto *options = new QHBoxLayout;
     auto *group = new QButtonGroup(widget);
     group->setExclusive(true);
     if (offer.item.size() == 1) {
         const STLicenseItem &option = offer.item.first();
-        options->addWidget(MakeLabel(widget, "label_real", option.real_price, Qt::AlignCenter));
         options->addWidget(
-            MakeLabel(widget, "label_virtual", option.virtual_price, Qt::AlignCenter));
+            CreatePlainTextLabel(widget, "label_real", option.real_price, Qt::AlignCenter));
+        options->addWidget(
+            CreatePlainTextLabel(widget, "label_virtual", option.virtual_price, Qt::AlignCenter));
     } else {
         options->setSpacing(30);
         for (int i = 0; i < offer.item.size(); ++i) {

@@ -64,4 +64,15 @@ void CreateTipLabel(QLabel *&label)
     label = Label("kx_member_tip_label", {true, true});
 }
 
+QLabel *CreatePlainTextLabel(QWidget *parent, const char *name, const QString &text,
+                             Qt::Alignment alignment)
+{
+    auto *label = new QLabel(parent);
+    label->setObjectName(name);
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
+    label->setAlignment(alignment);
+    return label;
+}
+
 } // namespace member_control

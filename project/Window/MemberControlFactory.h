@@ -1,11 +1,14 @@
 #pragma once
-// Factories of the standard edits and labels: each makes a parentless widget, stores it in the
-// argument and gives it the object name the host's style sheet selects on.
+// Factories of the standard edits and labels: each Create…(widget *&) makes a parentless widget,
+// stores it in the argument and gives it the object name the host's style sheet selects on.
 
 #include "kxmember_export.h"
 
+#include <QString>
+
 class QLabel;
 class QLineEdit;
+class QWidget;
 
 namespace member_control {
 
@@ -15,5 +18,9 @@ KXMEMBER_EXPORT void CreateSmallHyperLinkLabel(QLabel *&label);
 KXMEMBER_EXPORT void CreateTitleLabel(QLabel *&label);
 KXMEMBER_EXPORT void CreateTextLabel(QLabel *&label);
 KXMEMBER_EXPORT void CreateTipLabel(QLabel *&label);
+
+// A label of a text that comes from the service: shown as it stands, never read as markup.
+KXMEMBER_EXPORT QLabel *CreatePlainTextLabel(QWidget *parent, const char *name, const QString &text,
+                                             Qt::Alignment alignment);
 
 } // namespace member_control
