@@ -38,7 +38,7 @@ const char kBenefits[] = R"([
         "buy_list": [
           {"func_name": "1 year", "actual_price_text": "$19.99", "virtual_price_text": "$29.99",
            "buy_url": "https://shop.kxmember.test/buy?sku=301", "average_price_text": "$1.67/mo",
-           "average_day_price_text": "$0.05/day"}
+           "average_day_price_text": "$0.05"}
         ]
       }
     ]
@@ -59,7 +59,7 @@ const char kOffers[] = R"([
     "buy_list": [
       {"func_name": "1 year", "actual_price_text": "$59.99", "virtual_price_text": "$89.99",
        "buy_url": "https://shop.kxmember.test/buy?sku=201", "average_price_text": "$5.00/mo",
-       "average_day_price_text": "$0.16/day"}
+       "average_day_price_text": "$0.16"}
     ]
   },
   {
@@ -68,7 +68,7 @@ const char kOffers[] = R"([
     "buy_list": [
       {"func_name": "1 month", "actual_price_text": "$9.99", "virtual_price_text": "$12.99",
        "buy_url": "https://shop.kxmember.test/buy?sku=202", "average_price_text": "$9.99/mo",
-       "average_day_price_text": "$0.33/day"}
+       "average_day_price_text": "$0.33"}
     ]
   },
   {

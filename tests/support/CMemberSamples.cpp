@@ -7,7 +7,7 @@ STLicenseItem CMemberSamples::PriceOption(const QString &tag)
     option.real_price = QString::fromUtf8("¥12.00");
     option.virtual_price = "$20";
     option.buy_url = "https://shop.example/buy?option=" + tag + "&lang=EN";
-    option.average_day_price_text = "0.40/day";
+    option.average_day_price_text = "0.40";
     option.average_price_text = tag + " average";
     return option;
 }
