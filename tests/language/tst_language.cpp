@@ -332,9 +332,9 @@ void TestLanguage::shippedEnglishTableParses()
     WriteLanguage("English.xml", shipped.readAll());
     LoadBaseline();
     Manager()->UpdateLanguage("English");
-    QCOMPARE(Manager()->GetValue("Sign in"), QString("Sign in"));
+    QCOMPARE(Manager()->GetValue("Sign in"), QString("Log in"));
     QCOMPARE(Manager()->GetValue("Request timeout, please try again."),
-             QString("Request timeout, please try again."));
+             QString("The request timed out. Please try again."));
 }
 
 void TestLanguage::collectedKeysFollowTheSources_data()
