@@ -299,7 +299,7 @@ void TestBenefitCards::expiresLineShowsTheState_data()
     QTest::newRow("not available though subscribed") << 0 << 1 << soon << "Expired"
                                                      << "Expired";
     QTest::newRow("subscribed") << 1 << 1 << soon << "InSubscription"
-                                << "In Subscription";
+                                << "Active";
     QTest::newRow("three days ahead") << 1 << 0 << soon << "ExpiringSoon"
                                       << "Expiring soon";
     QTest::newRow("today") << 1 << 0 << DaysFromToday(0) << "ExpiringSoon"
@@ -428,10 +428,10 @@ void TestBenefitCards::titleShowsTheNameAsPlainText_data()
 
     QTest::newRow("activity reward, English") << "English"
                                               << "Activity Reward"
-                                              << "Activity Reward";
+                                              << "Campaign Reward";
     QTest::newRow("activity reward, Arabic")
         << "Arabic"
-        << "Activity Reward" << QString::fromUtf8("مكافأة النشاط");
+        << "Activity Reward" << QString::fromUtf8("مكافأة الحملة");
     QTest::newRow("other case, Arabic") << "Arabic"
                                         << "activity reward"
                                         << "activity reward";

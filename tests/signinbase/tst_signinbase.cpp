@@ -27,9 +27,18 @@ using namespace SignInTestTools;
 
 namespace {
 
+// Keys of the checks' messages; a check shows the table's text of its key.
 const QString kEmpty = "The input box cannot be empty.";
 const QString kLength = "Password length must be 6-16 characters.";
 const QString kWrongCode = "Please enter the correct verification code.";
+const QString kNeither = "Please enter a valid mobile phone number or email address.";
+const QString kRefusedInvite = "Invitation is invalid or expired.";
+
+// What a check shows for a message key; nothing for none.
+QString Shown(const QString &key)
+{
+    return key.isEmpty() ? key : LanguageManager::GetInstance()->GetValue(key);
+}
 
 // The base with its two hooks counted.
 class CCountingDialog : public CBaseLoginAndReg
@@ -102,17 +111,16 @@ void TestSignInBase::accountChecks_data()
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("type");
 
-    const QString neither = "Please enter a valid mobile phone number or email address.";
     QTest::newRow("e-mail") << "ann.lee_1@mail.kxmember.test" << QString() << "email";
     QTest::newRow("comma in the local part") << "ann,lee@kxmember.test" << QString() << "email";
     QTest::newRow("hyphenated domain") << "ann@kx-member.test" << QString() << "email";
-    QTest::newRow("one-letter top level") << "ann@kxmember.t" << neither << QString();
-    QTest::newRow("no @") << "ann.kxmember.test" << neither << QString();
-    QTest::newRow("e-mail and a newline") << "ann@kxmember.test\n" << neither << QString();
+    QTest::newRow("one-letter top level") << "ann@kxmember.t" << kNeither << QString();
+    QTest::newRow("no @") << "ann.kxmember.test" << kNeither << QString();
+    QTest::newRow("e-mail and a newline") << "ann@kxmember.test\n" << kNeither << QString();
     QTest::newRow("mobile") << "13812345678" << QString() << "mobile";
-    QTest::newRow("mobile starting with 0") << "03812345678" << neither << QString();
-    QTest::newRow("10 digits") << "1381234567" << neither << QString();
-    QTest::newRow("12 digits") << "138123456789" << neither << QString();
+    QTest::newRow("mobile starting with 0") << "03812345678" << kNeither << QString();
+    QTest::newRow("10 digits") << "1381234567" << kNeither << QString();
+    QTest::newRow("12 digits") << "138123456789" << kNeither << QString();
     QTest::newRow("empty") << QString() << kEmpty << QString();
 }
 
@@ -122,7 +130,7 @@ void TestSignInBase::accountChecks()
     QFETCH(QString, message);
     QFETCH(QString, type);
     QString found;
-    QCOMPARE(CLoginAndRegCommon::CheckAccountValid(account, found), message);
+    QCOMPARE(CLoginAndRegCommon::CheckAccountValid(account, found), Shown(message));
     QCOMPARE(found, type);
 }
 
@@ -141,7 +149,7 @@ void TestSignInBase::passwordChecks()
 {
     QFETCH(QString, password);
     QFETCH(QString, message);
-    QCOMPARE(CLoginAndRegCommon::CheckPasswordValid(password), message);
+    QCOMPARE(CLoginAndRegCommon::CheckPasswordValid(password), Shown(message));
 }
 
 void TestSignInBase::vertificationCodeChecks_data()
@@ -158,7 +166,7 @@ void TestSignInBase::vertificationCodeChecks()
 {
     QFETCH(QString, code);
     QFETCH(QString, message);
-    QCOMPARE(CLoginAndRegCommon::CheckVertificationCodeValid(code), message);
+    QCOMPARE(CLoginAndRegCommon::CheckVertificationCodeValid(code), Shown(message));
 }
 
 void TestSignInBase::emptyInviteCodeSendsNothing()
@@ -172,8 +180,7 @@ void TestSignInBase::inviteCodeIsAskedOfTheService()
 {
     const STInviteCode known = m_service->Store().CreateInviteCode("spring");
     QCOMPARE(CLoginAndRegCommon::CheckInvicodeValid(known.code), QString());
-    QCOMPARE(CLoginAndRegCommon::CheckInvicodeValid("NO-SUCH-CODE"),
-             QString("Invitation is invalid or expired."));
+    QCOMPARE(CLoginAndRegCommon::CheckInvicodeValid("NO-SUCH-CODE"), Shown(kRefusedInvite));
 
     const QList<STRecordedRequest> requests = Service().Requests();
     QCOMPARE(requests.size(), 2);
@@ -209,8 +216,7 @@ void TestSignInBase::editChecksMarkTheFieldAndShowTheTip_data()
                                             << "  ann@kxmember.test " << QString();
     QTest::newRow("account, neither")
         << "account"
-        << "ann"
-        << "Please enter a valid mobile phone number or email address.";
+        << "ann" << kNeither;
     QTest::newRow("account, only spaces") << "account"
                                           << "   " << kEmpty;
     QTest::newRow("password, 5 after trimming") << "password"
@@ -238,7 +244,7 @@ void TestSignInBase::editChecksMarkTheFieldAndShowTheTip()
     QCOMPARE(valid, message.isEmpty());
     QCOMPARE(IsMarked(&edit), !valid);
     // Callers clear tips before they check: a valid value leaves the tip as it was.
-    QCOMPARE(tip.text(), valid ? QString("earlier tip") : message);
+    QCOMPARE(tip.text(), valid ? QString("earlier tip") : Shown(message));
 }
 
 void TestSignInBase::inviteCheckOfAnEditDeletedDuringTheWaitTouchesNothing()
@@ -259,7 +265,7 @@ void TestSignInBase::inviteCheckOfAnEditDeletedDuringTheWaitTouchesNothing()
     QLineEdit code("NO-SUCH-CODE");
     QLabel codeTip;
     QVERIFY(!CLoginAndRegCommon::CheckInvicodeValid(&code, &codeTip));
-    QCOMPARE(codeTip.text(), QString("Invitation is invalid or expired."));
+    QCOMPARE(codeTip.text(), Shown(kRefusedInvite));
     QVERIFY(IsMarked(&code));
 }
 
