@@ -192,6 +192,7 @@ void TestHints::everyFieldHintFitsItsField()
             }
         }
         QVERIFY2(measured > 0, form.name);
+        CWindowHarness::Grab(window, QString(form.name) + (hostSheet ? ", host sheet" : ""));
         window->close();
         QTRY_VERIFY(!window);
     }
