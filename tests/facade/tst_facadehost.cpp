@@ -9,6 +9,7 @@
 #include "CPublicFunction.h"
 #include "CTestCertificates.h"
 #include "KXLog.h"
+#include "LanguageManager.h"
 
 #include <QFile>
 #include <QProcess>
@@ -21,9 +22,16 @@ namespace {
 
 const QString kEmail = "host@kxmember.test";
 const QString kPassword = "secret-1";
+// Keys of the prompts; the host shows the English table's text of each.
 const QString kExpired = "Login has expired. Please login again.";
 const QString kPasswordChanged = "Your password has been changed. Please login again.";
 constexpr int kHostTimeoutMs = 30000;
+
+QString EnglishText(const QString &key)
+{
+    LanguageManager::GetInstance()->UpdateLanguage("English");
+    return LanguageManager::GetInstance()->GetValue(key);
+}
 
 // A fresh process must not wait on the machine's network: reachability asks the loopback
 // name, the public-IP lookup fails at once.
@@ -264,7 +272,7 @@ void TestFacadeHost::storedCheckRefused()
         return;
     }
     QCOMPARE(run.Prompts().size(), 1);
-    QCOMPARE(run.Prompts().at(0).text, prompt);
+    QCOMPARE(run.Prompts().at(0).text, EnglishText(prompt));
     QCOMPARE(run.Events("error").size(), 1);
     QCOMPARE(run.Events("error").at(0).text, QString::number(code));
     QCOMPARE(run.Events("error").at(0).state, state);
@@ -347,7 +355,7 @@ void TestFacadeHost::parentDiesDuringAPrompt()
     // The dead facade reports nothing after its prompt; the guard of the prompts is free again.
     QVERIFY(run.Events("error").isEmpty());
     QCOMPARE(run.Prompts().size(), 2);
-    QCOMPARE(run.Prompts().at(0).text, kExpired);
+    QCOMPARE(run.Prompts().at(0).text, EnglishText(kExpired));
     QCOMPARE(run.Prompts().at(1).text, QString("Again"));
     QCOMPARE(run.infos.value("new-initialized"), QString("false"));
     QCOMPARE(run.infos.value("new-initialized-after"), QString("true"));
