@@ -20,6 +20,7 @@
 #include <QTimer>
 
 #include <atomic>
+#include <cmath>
 #include <system_error>
 #include <thread>
 
@@ -115,9 +116,16 @@ QSslConfiguration SecureConfiguration()
     return configuration;
 }
 
+// JSON numbers are doubles; a whole one within the 64-bit range goes out as its integer, which
+// may exceed an int. Anything else that is not a text goes out as 0.
 QString QueryValue(const QJsonValue &value)
 {
-    return value.isString() ? value.toString() : QString::number(value.toInt());
+    if (value.isString())
+        return value.toString();
+    constexpr double kIntegerLimit = 9223372036854775808.0; // 2^63
+    const double number = value.toDouble();
+    const bool isWhole = std::trunc(number) == number && std::abs(number) < kIntegerLimit;
+    return QString::number(isWhole ? qint64(number) : 0);
 }
 
 // Query items in ascending key order. Each part is percent-encoded in full so that "+", "&",

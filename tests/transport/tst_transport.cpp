@@ -200,6 +200,8 @@ void TestTransport::getCarriesTheBodyAsSortedQuery()
     const QString text = QString::fromUtf8("a+b&c=d%41 é");
     const QJsonObject body {{"b", 3},
                             {"a", "x"},
+                            {"big", 3000000000.0},
+                            {"low", -3000000000.0},
                             {"frac", 1.5},
                             {"flag", true},
                             {"none", QJsonValue::Null},
@@ -214,9 +216,9 @@ void TestTransport::getCarriesTheBodyAsSortedQuery()
     QCOMPARE(request.method, QByteArray("GET"));
     QVERIFY(request.body.isEmpty());
     QCOMPARE(request.Header("Content-Type"), QByteArray("application/json"));
-    const QList<QPair<QString, QString>> expected {{"a", "x"},      {"b", "3"},    {"flag", "0"},
-                                                   {"frac", "0"},   {"list", "0"}, {"none", "0"},
-                                                   {"object", "0"}, {"text", text}};
+    const QList<QPair<QString, QString>> expected {
+        {"a", "x"},    {"b", "3"},    {"big", "3000000000"}, {"flag", "0"},   {"frac", "0"},
+        {"list", "0"}, {"low", "-3000000000"}, {"none", "0"}, {"object", "0"}, {"text", text}};
     QCOMPARE(request.query.queryItems(QUrl::FullyDecoded), expected);
     // A literal "+" would reach a form-decoding server as a space.
     QVERIFY(!request.query.query(QUrl::FullyEncoded).contains('+'));
