@@ -59,10 +59,9 @@ spdlog::source_loc SourceOf(const char *function, const char *file, int line)
 
 void WriteLine(spdlog::logger &logger, const STEarlyLine &early)
 {
-    spdlog::details::log_msg message(early.time,
-                                     SourceOf(early.function.c_str(), early.file.c_str(),
-                                              early.line),
-                                     logger.name(), spdlog::level::info, early.text);
+    spdlog::details::log_msg message(
+        early.time, SourceOf(early.function.c_str(), early.file.c_str(), early.line), logger.name(),
+        spdlog::level::info, early.text);
     message.thread_id = early.threadId;
     for (const spdlog::sink_ptr &sink : logger.sinks())
         sink->log(message);
