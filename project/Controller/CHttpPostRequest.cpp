@@ -4,6 +4,7 @@
 #include "CPublicFunction.h"
 #include "KXLog.h"
 #include "KXMemberLogging.h"
+#include "NetworkWorkers.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -20,6 +21,7 @@
 #include <QTimer>
 
 #include <atomic>
+#include <cmath>
 #include <system_error>
 #include <thread>
 
@@ -115,9 +117,16 @@ QSslConfiguration SecureConfiguration()
     return configuration;
 }
 
+// JSON numbers are doubles; a whole one within the 64-bit range goes out as its integer, which
+// may exceed an int. Anything else that is not a text goes out as 0.
 QString QueryValue(const QJsonValue &value)
 {
-    return value.isString() ? value.toString() : QString::number(value.toInt());
+    if (value.isString())
+        return value.toString();
+    constexpr double kIntegerLimit = 9223372036854775808.0; // 2^63
+    const double number = value.toDouble();
+    const bool isWhole = std::trunc(number) == number && std::abs(number) < kIntegerLimit;
+    return QString::number(isWhole ? qint64(number) : 0);
 }
 
 // Query items in ascending key order. Each part is percent-encoded in full so that "+", "&",
@@ -425,11 +434,22 @@ void CHttpPostRequest::StartAsync(const STServiceCall &call)
 
 bool CHttpPostRequest::StartWorker(std::function<void()> work)
 {
-    try {
-        std::thread(std::move(work)).detach();
-        return true;
-    } catch (const std::system_error &error) {
-        KXLOG("worker thread not started:%s", error.what());
+    // Entered here, on the starting thread, so the application cannot go between the check and
+    // the start; as it goes, its stop ends the reply like the owner's own stop.
+    const quint64 worker = network_workers::Enter([link = m_link] { RequestStop(*link); });
+    if (worker == 0) {
+        KXLOG("worker thread not started: the application is going");
+    } else {
+        try {
+            std::thread([work = std::move(work), worker] {
+                work();
+                network_workers::Leave(worker);
+            }).detach();
+            return true;
+        } catch (const std::system_error &error) {
+            network_workers::Leave(worker);
+            KXLOG("worker thread not started:%s", error.what());
+        }
     }
     // The owner still waits for one outcome: a request that never left reads as a failed one.
     QMetaObject::invokeMethod(

@@ -1,5 +1,6 @@
 #include "KXLog.h"
 
+#include <spdlog/details/os.h>
 #include <spdlog/sinks/rotating_file_sink.h>
 #include <spdlog/spdlog.h>
 
@@ -8,18 +9,89 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace {
 
 constexpr std::size_t kMaxFileBytes = 5 * 1024 * 1024;
 constexpr std::size_t kMaxFiles = 3;
+// Lines kept for a log that is not named yet; a process that never names one keeps no more.
+constexpr std::size_t kMaxEarlyLines = 1000;
 
 // Never destroyed: transport workers may still log while the process exits.
 std::shared_ptr<spdlog::logger> &Logger()
 {
     static auto *logger = new std::shared_ptr<spdlog::logger>();
     return *logger;
+}
+
+// A line logged before the log was named, with what its layout shows.
+struct STEarlyLine
+{
+    spdlog::log_clock::time_point time;
+    std::size_t threadId;
+    std::string function;
+    std::string file;
+    int line;
+    std::string text;
+};
+
+// Taken by every line that finds no logger and by the naming, so no early line slips past the
+// naming unwritten. Never destroyed, like the logger.
+struct STEarlyLines
+{
+    std::mutex mutex;
+    std::vector<STEarlyLine> lines;
+};
+
+STEarlyLines &EarlyLines()
+{
+    static auto *early = new STEarlyLines;
+    return *early;
+}
+
+spdlog::source_loc SourceOf(const char *function, const char *file, int line)
+{
+    // Hosts call this entry point too; a null name or path is logged as the empty text.
+    return {file ? file : "", line, function ? function : ""};
+}
+
+void WriteLine(spdlog::logger &logger, const STEarlyLine &early)
+{
+    spdlog::details::log_msg message(
+        early.time, SourceOf(early.function.c_str(), early.file.c_str(), early.line), logger.name(),
+        spdlog::level::info, early.text);
+    message.thread_id = early.threadId;
+    for (const spdlog::sink_ptr &sink : logger.sinks())
+        sink->log(message);
+}
+
+// Writes the kept lines to the logger just named and makes it the one every line goes to.
+void NameLog(std::shared_ptr<spdlog::logger> logger)
+{
+    STEarlyLines &early = EarlyLines();
+    const std::lock_guard<std::mutex> lock(early.mutex);
+    for (const STEarlyLine &line : early.lines)
+        WriteLine(*logger, line);
+    logger->flush();
+    early.lines.clear();
+    early.lines.shrink_to_fit();
+    std::atomic_store(&Logger(), std::move(logger));
+}
+
+// Keeps the line while no log is named and gives null; gives the log named meanwhile otherwise.
+std::shared_ptr<spdlog::logger> KeepEarlyLine(const char *function, const char *file, int line,
+                                              const std::string &text)
+{
+    STEarlyLines &early = EarlyLines();
+    const std::lock_guard<std::mutex> lock(early.mutex);
+    if (std::shared_ptr<spdlog::logger> logger = std::atomic_load(&Logger()))
+        return logger;
+    if (early.lines.size() < kMaxEarlyLines)
+        early.lines.push_back({spdlog::log_clock::now(), spdlog::details::os::thread_id(),
+                               function ? function : "", file ? file : "", line, text});
+    return nullptr;
 }
 
 std::string FormatLine(const char *format, va_list args)
@@ -55,7 +127,7 @@ void InitLogA(const char *fileName, const char *)
         auto logger = std::make_shared<spdlog::logger>("KXMember", std::move(sink));
         logger->set_pattern("%Y-%m-%d %H:%M:%S.%e [%t] %! (%s:%#) %v");
         logger->flush_on(spdlog::level::trace);
-        std::atomic_store(&Logger(), std::move(logger));
+        NameLog(std::move(logger));
     } catch (const spdlog::spdlog_ex &) {
         // An unwritable log folder leaves logging off; the library never depends on it.
     }
@@ -63,14 +135,15 @@ void InitLogA(const char *fileName, const char *)
 
 void LogHandlerA(const char *function, const char *file, int line, int, const char *format, ...)
 {
-    const std::shared_ptr<spdlog::logger> logger = std::atomic_load(&Logger());
-    if (!logger || format == nullptr)
+    if (format == nullptr)
         return;
     va_list args;
     va_start(args, format);
     const std::string text = FormatLine(format, args);
     va_end(args);
-    // Hosts call this entry point too; a null name or path is logged as the empty text.
-    logger->log(spdlog::source_loc {file ? file : "", line, function ? function : ""},
-                spdlog::level::info, "{}", text);
+    std::shared_ptr<spdlog::logger> logger = std::atomic_load(&Logger());
+    if (!logger)
+        logger = KeepEarlyLine(function, file, line, text);
+    if (logger)
+        logger->log(SourceOf(function, file, line), spdlog::level::info, "{}", text);
 }

@@ -14,7 +14,7 @@
 
 extern "C" {
 // Opens the log file by that name in the per-user log folder; the second argument is unused
-// and may be null. Lines logged before this call are dropped.
+// and may be null. Lines logged before this call are kept (up to a bound) and written first.
 KXLOG_EXPORT void InitLogA(const char *fileName, const char *reserved);
 
 // Writes one line; every caller passes level 1.

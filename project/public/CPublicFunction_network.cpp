@@ -2,80 +2,29 @@
 
 #include "CHostResolver.h"
 #include "CNetworkSettings.h"
+#include "NetworkWorkers.h"
 
-#include <QCoreApplication>
 #include <QEventLoop>
 #include <QHostAddress>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QMutex>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QSet>
 #include <QTimer>
-#include <QWaitCondition>
 
-#include <mutex>
 #include <optional>
 
 namespace {
 
-// The lookups waiting on workers. As the application object goes they are ended and awaited, while
-// it still exists: a lookup that outlives it can no longer run its loop, and the thread pool's
-// wait at exit then hangs on it. Never destroyed: a worker may still read it at exit.
-struct STLookups
-{
-    QMutex mutex;
-    QWaitCondition ended;
-    QSet<QEventLoop *> loops;
-    bool closing = false;
-};
-
-STLookups &Lookups()
-{
-    static STLookups *lookups = new STLookups;
-    return *lookups;
-}
-
-void EndLookups()
-{
-    STLookups &lookups = Lookups();
-    QMutexLocker locker(&lookups.mutex);
-    lookups.closing = true;
-    for (QEventLoop *loop : qAsConst(lookups.loops))
-        QMetaObject::invokeMethod(loop, &QEventLoop::quit, Qt::QueuedConnection);
-    while (!lookups.loops.isEmpty())
-        lookups.ended.wait(&lookups.mutex);
-}
-
-// Registers the loop unless the application is going; the first lookup, made while the
-// application exists, arranges the end of them all.
-bool BeginLookup(QEventLoop *loop)
-{
-    static std::once_flag routine;
-    STLookups &lookups = Lookups();
-    QMutexLocker locker(&lookups.mutex);
-    if (lookups.closing || QCoreApplication::instance() == nullptr)
-        return false;
-    std::call_once(routine, [] { qAddPostRoutine(EndLookups); });
-    lookups.loops.insert(loop);
-    return true;
-}
-
-void EndLookup(QEventLoop *loop)
-{
-    STLookups &lookups = Lookups();
-    QMutexLocker locker(&lookups.mutex);
-    lookups.loops.remove(loop);
-    lookups.ended.wakeAll();
-}
-
-// Runs on a worker, within the application's life (see STLookups).
+// Runs on a worker, within the application's life: as the application goes, the wait ends and
+// the application waits for the lookup to leave.
 QByteArray GetWithTimeout(const QUrl &url, int timeoutMs, bool &ok)
 {
     ok = false;
     QEventLoop loop;
-    if (!BeginLookup(&loop))
+    const quint64 worker = network_workers::Enter(
+        [&loop] { QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection); });
+    if (worker == 0)
         return QByteArray();
     QByteArray answer;
     {
@@ -93,7 +42,7 @@ QByteArray GetWithTimeout(const QUrl &url, int timeoutMs, bool &ok)
         ok = reply->error() == QNetworkReply::NoError;
         answer = reply->readAll();
     }
-    EndLookup(&loop);
+    network_workers::Leave(worker);
     return answer;
 }
 

@@ -5,7 +5,8 @@
 //   prompt <ms> <dialog class> <message>
 //   info <what> <value>
 // Scenarios: signin (types the account of KX_HOST_EMAIL and KX_HOST_PASSWORD into the dialog),
-// start, language-early, pid-letters, threads, parents, parent-dies. KX_HOST_CA_FILE names the
+// start, language-early, pid-letters, threads, parents, parent-dies, facade-only (made, not
+// started). KX_HOST_CA_FILE names the
 // test CA the account service's certificate comes from.
 
 #include "CFacadeJournal.h"
@@ -81,6 +82,7 @@ public:
             {"threads", &CTestHost::Threads},
             {"parents", &CTestHost::Parents},
             {"parent-dies", &CTestHost::ParentDies},
+            {"facade-only", &CTestHost::FacadeOnly},
         };
         const Scenario scenario = scenarios.value(m_scenario);
         if (!scenario) {
@@ -154,6 +156,12 @@ private:
     }
 
     // An id that is empty once its letters p are removed never starts the member centre.
+    void FacadeOnly()
+    {
+        Member(this);
+        QuitAfter(0);
+    }
+
     void ProductIdOfLetters()
     {
         StartFacade("pP");

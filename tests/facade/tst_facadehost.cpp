@@ -13,6 +13,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -129,6 +130,7 @@ private slots:
     void initDataOnlyOnTheMainThreadAndOnce();
     void parentRules();
     void parentDiesDuringAPrompt();
+    void refusedServiceAddressReachesTheLog();
 
 private:
     CLocalAccountService &Service() { return m_service->Service(); }
@@ -360,6 +362,26 @@ void TestFacadeHost::parentDiesDuringAPrompt()
     QCOMPARE(run.infos.value("new-initialized"), QString("false"));
     QCOMPARE(run.infos.value("new-initialized-after"), QString("true"));
     QVERIFY(run.infos.contains("done"));
+}
+
+// The address table is read before the facade names its log; the refusal is still written.
+void TestFacadeHost::refusedServiceAddressReachesTheLog()
+{
+    QFile table(CHostBundle::MemberResources() + "conf/url_config.ini");
+    QVERIFY(table.open(QIODevice::ReadOnly));
+    const QByteArray shipped = table.readAll();
+    table.close();
+    const auto restore
+        = qScopeGuard([&shipped] { CHostBundle::WriteResource("conf/url_config.ini", shipped); });
+    QVERIFY(CHostBundle::WriteResource("conf/url_config.ini",
+                                       "[UrlFormal]\nAccountInterface=http://127.0.0.1:1/v2\n"));
+    const QString refusal = "UrlFormal/AccountInterface is not an https address, ignored: "
+                            "http://127.0.0.1:1/v2";
+    const int before = LogLinesWith(refusal);
+
+    const STHostRun run = RunHost("facade-only");
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(LogLinesWith(refusal), before + 1);
 }
 
 QTEST_GUILESS_MAIN(TestFacadeHost)

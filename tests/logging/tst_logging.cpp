@@ -13,7 +13,7 @@ class TestLogging : public QObject
     Q_OBJECT
 
 private slots:
-    void callsBeforeInitAreDropped();
+    void callsBeforeInitAreWrittenOnceTheLogIsNamed();
     void composedTextIsLoggedAsItStands();
     void concurrentLinesStayWhole();
     void nullFunctionOrFileIsLoggedAsEmpty_data();
@@ -31,14 +31,17 @@ QStringList TestLogging::LogLines()
     return QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
 }
 
-void TestLogging::callsBeforeInitAreDropped()
+void TestLogging::callsBeforeInitAreWrittenOnceTheLogIsNamed()
 {
-    KXLOG("before init %d", 1);
+    std::thread([] { KXLOG("before init %d", 1); }).join();
+    QVERIFY(LogLines().isEmpty());
     InitLogA("KXMember.log", nullptr);
     KXLOG("after init %d", 2);
-    const QString log = LogLines().join('\n');
-    QVERIFY(!log.contains("before init"));
-    QVERIFY(log.contains("after init 2"));
+    const QStringList lines = LogLines();
+    QCOMPARE(lines.size(), 2);
+    QVERIFY(lines.at(0).endsWith("before init 1"));
+    QVERIFY(lines.at(0).contains("operator() (tst_logging.cpp:"));
+    QVERIFY(lines.at(1).endsWith("after init 2"));
 }
 
 void TestLogging::composedTextIsLoggedAsItStands()

@@ -36,7 +36,8 @@ CServiceConnection::CServiceConnection(qintptr descriptor, const STServerIdentit
         deleteLater();
         return;
     }
-    m_socket->setLocalCertificate(identity.certificate);
+    m_socket->setLocalCertificateChain(QList<QSslCertificate> {identity.certificate}
+                                       + identity.chain);
     m_socket->setPrivateKey(identity.privateKey);
     // Clients of the account service prove who they are by token, not by certificate.
     m_socket->setPeerVerifyMode(QSslSocket::VerifyNone);

@@ -82,7 +82,8 @@ STServerIdentity CTestCertificates::IssueServerIdentity(const QStringList &subje
     if (!made)
         return STServerIdentity();
     return {QSslCertificate(ReadFile(name + ".pem"), QSsl::Pem),
-            QSslKey(ReadFile(name + ".key"), QSsl::Ec, QSsl::Pem)};
+            QSslKey(ReadFile(name + ".key"), QSsl::Ec, QSsl::Pem),
+            {}};
 }
 
 void CTestCertificates::TrustForProcess() const

@@ -13,6 +13,8 @@ struct STServerIdentity
 {
     QSslCertificate certificate;
     QSslKey privateKey;
+    // Sent after the certificate in the handshake, as intermediates would be.
+    QList<QSslCertificate> chain;
 
     bool IsNull() const { return certificate.isNull() || privateKey.isNull(); }
 };

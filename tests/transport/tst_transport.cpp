@@ -9,9 +9,11 @@
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QProcess>
 #include <QScopeGuard>
 #include <QSemaphore>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -50,6 +52,14 @@ void PauseLinkingUntilAStop(ENTransportStep step)
     s_workerLinking.release();
     s_stopArrived.tryAcquire(1, kStepWaitMs);
 }
+
+// Runs of the exiting host per case, each letting its requests run a little longer before it
+// returns from main, so the exit meets them at different steps of the handshake.
+constexpr int kExitRuns = 20;
+constexpr int kExitStepMs = 2;
+constexpr int kHostExitWaitMs = 60000;
+// Certificates an untrusted server sends after its own, which the client decodes one by one.
+constexpr int kUntrustedChainLength = 40;
 
 // A port on 127.0.0.1 that nothing listens on.
 quint16 ClosedPort()
@@ -132,6 +142,8 @@ private slots:
     void imageFetchDropsOnlyRepliesAboveTheCap_data();
     void imageFetchDropsOnlyRepliesAboveTheCap();
     void imageFetchTimesOutAfterTenSecondsWhateverTheNumber();
+    void hostReturningFromMainWithRequestsInFlightExits_data();
+    void hostReturningFromMainWithRequestsInFlightExits();
 
 private:
     QUrl Url(const QString &path) const { return QUrl(m_service->BaseUrl() + path); }
@@ -200,6 +212,8 @@ void TestTransport::getCarriesTheBodyAsSortedQuery()
     const QString text = QString::fromUtf8("a+b&c=d%41 é");
     const QJsonObject body {{"b", 3},
                             {"a", "x"},
+                            {"big", 3000000000.0},
+                            {"low", -3000000000.0},
                             {"frac", 1.5},
                             {"flag", true},
                             {"none", QJsonValue::Null},
@@ -214,9 +228,10 @@ void TestTransport::getCarriesTheBodyAsSortedQuery()
     QCOMPARE(request.method, QByteArray("GET"));
     QVERIFY(request.body.isEmpty());
     QCOMPARE(request.Header("Content-Type"), QByteArray("application/json"));
-    const QList<QPair<QString, QString>> expected {{"a", "x"},      {"b", "3"},    {"flag", "0"},
-                                                   {"frac", "0"},   {"list", "0"}, {"none", "0"},
-                                                   {"object", "0"}, {"text", text}};
+    const QList<QPair<QString, QString>> expected {
+        {"a", "x"},      {"b", "3"},    {"big", "3000000000"},  {"flag", "0"},
+        {"frac", "0"},   {"list", "0"}, {"low", "-3000000000"}, {"none", "0"},
+        {"object", "0"}, {"text", text}};
     QCOMPARE(request.query.queryItems(QUrl::FullyDecoded), expected);
     // A literal "+" would reach a form-decoding server as a space.
     QVERIFY(!request.query.query(QUrl::FullyEncoded).contains('+'));
@@ -603,6 +618,54 @@ void TestTransport::imageFetchTimesOutAfterTenSecondsWhateverTheNumber()
     QTRY_COMPARE_WITH_TIMEOUT(outcomes.Timeouts(), 1, 20000);
     QVERIFY(clock.elapsed() >= 9000);
     QVERIFY(outcomes.StaysAtOne());
+}
+
+void TestTransport::hostReturningFromMainWithRequestsInFlightExits_data()
+{
+    QTest::addColumn<QString>("server");
+    QTest::newRow("handshake never answered") << "silent";
+    QTest::newRow("long untrusted chain") << "untrusted";
+    QTest::newRow("reply withheld") << "withheld";
+}
+
+// Every worker must have left Qt's network code and OpenSSL before the process tears them down.
+void TestTransport::hostReturningFromMainWithRequestsInFlightExits()
+{
+    QFETCH(QString, server);
+    QTcpServer silent;
+    std::unique_ptr<CLocalAccountService> untrusted;
+    QString base = m_service->BaseUrl();
+    if (server == "silent") {
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        base = QString("https://127.0.0.1:%1").arg(silent.serverPort());
+    } else if (server == "untrusted") {
+        STServerIdentity identity = CTestCertificates::UntrustedServerIdentity();
+        for (int i = 0; i < kUntrustedChainLength; ++i)
+            identity.chain << identity.certificate;
+        untrusted = std::make_unique<CLocalAccountService>(identity);
+        base = untrusted->BaseUrl();
+    } else {
+        for (const char *path : {"/post", "/get", "/photo.png"})
+            m_service->SetReply(path, STScriptedReply::Withheld());
+    }
+    QTemporaryDir folder;
+    const QString caFile = folder.filePath("ca.pem");
+    QFile ca(caFile);
+    QVERIFY(ca.open(QIODevice::WriteOnly));
+    ca.write(CTestCertificates::Trusted().CaCertificate().toPem());
+    ca.close();
+
+    for (int run = 0; run < kExitRuns; ++run) {
+        QProcess host;
+        host.setProcessChannelMode(QProcess::ForwardedChannels);
+        host.start(QCoreApplication::applicationDirPath() + "/exiting_host",
+                   {base, QString::number(run * kExitStepMs), caFile});
+        QVERIFY2(host.waitForFinished(kHostExitWaitMs),
+                 qPrintable(QString("run %1 hangs").arg(run)));
+        QVERIFY2(host.exitStatus() == QProcess::NormalExit,
+                 qPrintable(QString("run %1 crashed").arg(run)));
+        QCOMPARE(host.exitCode(), 0);
+    }
 }
 
 QTEST_MAIN(TestTransport)
