@@ -258,7 +258,10 @@ void CCacheMemberData::RequestDownloadHeadPhoto(const QString &strUrl)
     connect(
             request, &CHttpPostRequest::SignalRequestResult, this,
             [this, request](const QByteArray &data) {
-                m_imgHeadPhoto = DecodeHeadPhoto(data);
+                // The same photo again keeps the image held, so its round copy is reused.
+                const QImage photo = DecodeHeadPhoto(data);
+                if (photo != m_imgHeadPhoto)
+                    m_imgHeadPhoto = photo;
                 emit signalUpdateHeadPhoto();
                 request->deleteLater();
             },

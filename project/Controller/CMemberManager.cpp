@@ -8,10 +8,12 @@
 #include "CPublicFunction.h"
 #include "CUIMemberInfo.h"
 #include "CUrlConfig.h"
+#include "CUrlOpener.h"
 #include "CWindowSizeManager.h"
 #include "CreateLoginAndReg.h"
 #include "KXLog.h"
 #include "LanguageManager.h"
+#include "MemberPurchasePage.h"
 #include "MemberText.h"
 
 #include <QCoreApplication>
@@ -342,10 +344,15 @@ bool CMemberManager::ShowLoginPrompt(const QString &strText)
 
 void CMemberManager::OpenLicenseUrl(const QString &strUrl, const QString &strData)
 {
+    member_purchase::OpenPage(strUrl, strData);
+}
+
+bool member_purchase::OpenPage(const QString &strUrl, const QString &strData)
+{
     const QUrl given(strUrl, QUrl::TolerantMode);
     if (!IsHttpsWithHost(given)) {
         KXLOG_TEXT(QString("purchase page not opened, scheme:%1").arg(given.scheme()));
-        return;
+        return false;
     }
     CCacheMemberData *cache = Cache();
     const QString langCode
@@ -363,5 +370,6 @@ void CMemberManager::OpenLicenseUrl(const QString &strUrl, const QString &strDat
     const QString invicode = cache->GetInvicodeByMissionType(MissionPurchase);
     if (!invicode.isEmpty())
         url += QString("&invicode=%1").arg(invicode);
-    CPublicFunction::OpenUrlByParam(url, "uc_signal", values, true);
+    return CUrlOpener::Open(
+        QUrl(CPublicFunction::OpenUrlByParam(url, "uc_signal", values, false), QUrl::TolerantMode));
 }

@@ -84,10 +84,13 @@ int CCustomMenu::ItemAt(const QPointF &pos) const
 
 void CCustomMenu::mouseReleaseEvent(QMouseEvent *event)
 {
-    const int id = ItemAt(event->localPos());
-    if (id != -1)
-        emit signalMenuClick(id);
     QDialog::mouseReleaseEvent(event);
+    const int id = ItemAt(event->localPos());
+    if (id == -1)
+        return;
+    // Emitted last and taken: a sign-out or close may end the window and this menu with it.
+    event->accept();
+    emit signalMenuClick(id);
 }
 
 void CCustomMenu::mouseMoveEvent(QMouseEvent *event)

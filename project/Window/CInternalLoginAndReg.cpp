@@ -557,13 +557,13 @@ QWidget *CInternalLoginAndReg::CreatePage(int page)
         connect(m_pQRCodeFrame->m_pLinkLabel, &QLabel::linkActivated, this,
                 &CInternalLoginAndReg::OnQRCodeLink);
         connect(m_pQRCodeFrame->m_pQRCodeWidget, &QRCodeWidget::signalClickNeedUpdate, this,
-                [this] { ClickTPLButton(property("current_tpl").toInt(), QString()); });
+                &CInternalLoginAndReg::QueueThirdPartyRestart);
         return m_pQRCodeFrame;
     case BindPage:
         m_pBindFrame = new CBindFrame(nullptr);
         m_pBindFrame->m_pLinkLabel->setText(CPublicFunction::GetLinkText(Tr("Previous"), link));
         connect(m_pBindFrame->m_pLinkLabel, &QLabel::linkActivated, this,
-                [this] { ClickTPLButton(property("current_tpl").toInt(), QString()); });
+                &CInternalLoginAndReg::QueueThirdPartyRestart);
         // After the frame's own handling, which sends the code.
         connect(m_pBindFrame->m_pAccountFrame->m_pSendCodeButton, &QPushButton::clicked, this,
                 [this] { m_pCodeSender = m_pBindFrame->m_pAccountFrame; });
@@ -699,7 +699,16 @@ void CInternalLoginAndReg::OnQRCodeLink()
     if (m_pQRCodeFrame->m_pQRCodeWidget->GetStatus() != StatusScanned)
         return onBackLastPageForTPLogin();
     m_strThirdPartyRequestId.clear();
-    ClickTPLButton(property("current_tpl").toInt(), QString());
+    QueueThirdPartyRestart();
+}
+
+void CInternalLoginAndReg::QueueThirdPartyRestart()
+{
+    // The start may wait for the invite check in a local event loop, where the dialog can be
+    // closed and freed: it runs from the event loop, never inside the widget's own handler.
+    QMetaObject::invokeMethod(
+        this, [this] { ClickTPLButton(property("current_tpl").toInt(), QString()); },
+        Qt::QueuedConnection);
 }
 
 void CInternalLoginAndReg::onClickComplete()

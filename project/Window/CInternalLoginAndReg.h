@@ -65,6 +65,8 @@ private:
     void EnableLoginWidget(bool enable, bool showLoading);
     bool ProcessError(const CommonResponseData &response);
     void ClickTPLButton(int type, const QString &provider);
+    // The WeChat start again, from the event loop: the refresh button and the links ask for it.
+    void QueueThirdPartyRestart();
     void setCurrentIndex(int page);
 
     QWidget *CreatePage(int page);

@@ -20,6 +20,7 @@
 #include <QMovie>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmapCache>
 #include <QPushButton>
 
 #include <algorithm>
@@ -87,6 +88,19 @@ bool IsMenuHoverEvent(QEvent::Type type)
     default:
         return false;
     }
+}
+
+// The round copy of the photo at that size, made once and kept in the pixmap cache: a copy made
+// per window would also leave the icon's copies of it there, under new keys every time.
+QPixmap RoundPhoto(const QImage &image, int size)
+{
+    const QString key = QString("kxmember_round_photo_%1_%2").arg(image.cacheKey()).arg(size);
+    QPixmap round;
+    if (QPixmapCache::find(key, &round))
+        return round;
+    round = CMemberTitle::PixmapToRound(QPixmap::fromImage(image), size);
+    QPixmapCache::insert(key, round);
+    return round;
 }
 
 } // namespace
@@ -271,7 +285,7 @@ void CMemberTitle::SetHeadPhoto(const QImage &image)
         m_pHeadBtn->setIcon(QIcon());
         return;
     }
-    m_pHeadBtn->setIcon(PixmapToRound(QPixmap::fromImage(image), m_pHeadBtn->width()));
+    m_pHeadBtn->setIcon(RoundPhoto(image, m_pHeadBtn->width()));
     m_pHeadBtn->setIconSize(m_pHeadBtn->size());
 }
 
@@ -287,6 +301,8 @@ QPixmap CMemberTitle::PixmapToRound(const QPixmap &source, int size)
     circle.addEllipse(0, 0, size, size);
     painter.setClipPath(circle);
     painter.drawPixmap(0, 0, size, size, source);
+    // Ended first: a pixmap returned under an active painter is copied.
+    painter.end();
     return round;
 }
 

@@ -2,6 +2,7 @@
 
 #include "CWidgetSupport.h"
 #include "LanguageManager.h"
+#include "MemberControlFactory.h"
 #include "MemberText.h"
 
 #include <QHBoxLayout>
@@ -21,11 +22,14 @@ void CSingleItem::InitUI()
 {
     setLayoutDirection(LanguageManager::GetInstance()->GetLayoutDirection());
 
-    auto *tipLabel = new QLabel(m_strTip, this);
-    tipLabel->setObjectName("label_single_item_tip");
+    // The content is an address from the member record: never read as rich text.
+    const Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
+    QLabel *tipLabel
+        = member_control::CreatePlainTextLabel(this, "label_single_item_tip", m_strTip, alignment);
     const QString content = GetContent();
-    auto *infoLabel = new QLabel(content.isEmpty() ? member_text::Tr("Not set") : content, this);
-    infoLabel->setObjectName("label_single_item_info");
+    QLabel *infoLabel = member_control::CreatePlainTextLabel(
+        this, "label_single_item_info", content.isEmpty() ? member_text::Tr("Not set") : content,
+        alignment);
     infoLabel->setProperty("emptyInfo", content.isEmpty());
 
     auto *texts = new QVBoxLayout;

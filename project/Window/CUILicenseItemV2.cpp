@@ -6,6 +6,7 @@
 #include "ElidedLabel.h"
 #include "LanguageManager.h"
 #include "MemberControlFactory.h"
+#include "MemberPurchasePage.h"
 #include "MemberText.h"
 
 #include <QBoxLayout>
@@ -268,9 +269,8 @@ bool CUILicenseItemV2::eventFilter(QObject *watched, QEvent *event)
     return QFrame::eventFilter(watched, event);
 }
 
-// No benefit data goes with an offer's purchase page.
-void CUILicenseItemV2::OpenPurchasePage(const QString &buyUrl)
+// No benefit data goes with an offer's purchase page; without the host's facade there is none.
+bool CUILicenseItemV2::OpenPurchasePage(const QString &buyUrl)
 {
-    if (CMemberManager *facade = CMemberManager::Existing())
-        facade->OpenLicenseUrl(buyUrl, QString());
+    return CMemberManager::Existing() && member_purchase::OpenPage(buyUrl, QString());
 }

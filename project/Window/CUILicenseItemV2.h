@@ -28,11 +28,13 @@ public:
 
     // The per-day line of a price option: the translated template with the option's text.
     static QString AverageDayText(const STLicenseInfo &info, const STLicenseItem &option);
-    // Opens the option's purchase page and, 2000 ms later, has the card report the purchase.
-    // A precise timer: a coarse one may fire before the delay is over.
+    // Opens the option's purchase page and, 2000 ms later, has the card report the purchase; a
+    // page that did not open is not reported. A precise timer: a coarse one may fire before the
+    // delay is over.
     template<typename Card> static void BuyOption(Card *card, const STLicenseItem &option)
     {
-        OpenPurchasePage(option.buy_url);
+        if (!OpenPurchasePage(option.buy_url))
+            return;
         QTimer::singleShot(kQuickLoginDelayMs, Qt::PreciseTimer, card,
                            [card] { emit card->SignalBuyBtnClicked(); });
     }
@@ -45,7 +47,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    static void OpenPurchasePage(const QString &buyUrl);
+    static bool OpenPurchasePage(const QString &buyUrl);
     void SlotBuyClicked();
     QWidget *CreateTop(bool hot);
     QWidget *CreateMid(bool hot);

@@ -95,10 +95,14 @@ QByteArray QRCodeWidget::ToSvgString(const qrcodegen::QrCode &qr, int border)
 
 void QRCodeWidget::mouseReleaseEvent(QMouseEvent *event)
 {
-    if (!m_refreshPath.isEmpty() && m_refreshPath.contains(event->pos())
-        && m_nStatus == StatusExpired)
-        emit signalClickNeedUpdate();
     QWidget::mouseReleaseEvent(event);
+    if (m_refreshPath.isEmpty() || !m_refreshPath.contains(event->pos())
+        || m_nStatus != StatusExpired)
+        return;
+    // Emitted last and taken, so nothing reads this widget after it: the receiver may close the
+    // dialog and free it.
+    event->accept();
+    emit signalClickNeedUpdate();
 }
 
 void QRCodeWidget::mouseMoveEvent(QMouseEvent *event)

@@ -612,6 +612,8 @@ void TestCancelFlow::choiceOfEmail_data()
     QTest::newRow("notification pre-selected") << notify << notify << false << notify;
     QTest::newRow("notification chosen") << notify << kEmail << true << notify;
     QTest::newRow("notification not set") << QString() << kEmail << false << kEmail;
+    QTest::newRow("notification like markup")
+        << "<b>lea</b>@example.org" << kEmail << true << "<b>lea</b>@example.org";
 }
 
 void TestCancelFlow::choiceOfEmail()
@@ -632,9 +634,13 @@ void TestCancelFlow::choiceOfEmail()
     QCOMPARE(notifyButton->isVisible(), !notify.isEmpty());
     QCOMPARE(notifyButton->isChecked(), current == notify);
     QCOMPARE(rows.at(0)->GetButton()->isChecked(), current == kEmail);
-    if (notify.isEmpty())
-        QCOMPARE(rows.at(1)->findChild<QLabel *>("label_single_item_info")->text(), Tr("Not set"));
-    Grab(choice, notify.isEmpty() ? "choice of email, no notification" : "choice of email");
+    auto *notifyLabel = rows.at(1)->findChild<QLabel *>("label_single_item_info");
+    QCOMPARE(notifyLabel->text(), notify.isEmpty() ? Tr("Not set") : notify);
+    QCOMPARE(notifyLabel->textFormat(), Qt::PlainText);
+    const bool markup = notify.contains('<');
+    Grab(choice,
+         notify.isEmpty() ? "choice of email, no notification"
+                          : (markup ? "choice of email, address like markup" : "choice of email"));
     if (clickNotify)
         Click(notifyButton);
 

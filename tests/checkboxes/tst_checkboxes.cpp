@@ -225,6 +225,9 @@ void TestCheckBoxes::rowShowsTrimmedInfoOrNotSet_data()
                                            << "member@example.com" << language.second;
         QTest::addRow("%s, address in blanks", name) << name << " \tmember@example.com  "
                                                      << "member@example.com" << language.second;
+        // An address from the member record that looks like markup stays as it is.
+        QTest::addRow("%s, markup", name) << name << "<b>lea</b>@example.org"
+                                          << "<b>lea</b>@example.org" << language.second;
         QTest::addRow("%s, blanks only", name) << name << "  \t " << QString() << language.second;
         QTest::addRow("%s, empty", name) << name << QString() << QString() << language.second;
     }
@@ -242,6 +245,7 @@ void TestCheckBoxes::rowShowsTrimmedInfoOrNotSet()
     auto *label = item.findChild<QLabel *>("label_single_item_info");
     QVERIFY(label);
     QCOMPARE(label->text(), shown.isEmpty() ? notSet : shown);
+    QCOMPARE(label->textFormat(), Qt::PlainText);
     QCOMPARE(label->property("emptyInfo").toBool(), shown.isEmpty());
     QCOMPARE(item.GetContent(), shown);
     QCOMPARE(item.findChild<QLabel *>("label_single_item_tip")->text(),

@@ -68,7 +68,8 @@ enum ENPage
     MainPage = 0
 };
 
-// Clicks across the label until a link reacts; a link may close the dialog with the label.
+// Clicks across the label until a link reacts; a link may close the dialog with the label, and
+// then the spy, connected after the dialog's own slot, hears nothing.
 bool ClickAnyLink(QLabel *label)
 {
     const QPointer<QLabel> guard(label);
@@ -77,7 +78,7 @@ bool ClickAnyLink(QLabel *label)
         for (int x = 2; guard && x < label->width() && activated.isEmpty(); x += 4)
             QTest::mouseClick(label, Qt::LeftButton, Qt::NoModifier, QPoint(x, y));
     }
-    return !activated.isEmpty();
+    return !guard || !activated.isEmpty();
 }
 
 } // namespace
@@ -114,6 +115,8 @@ private slots:
     void weChatCompletionWithoutTokenKeepsPolling();
     void refusedTokenSignInShowsTheFailedPage();
     void closeDuringInviteCheckSendsNothing();
+    void closeDuringInviteCheckOfEachStart_data();
+    void closeDuringInviteCheckOfEachStart();
 
 private:
     CLocalAccountService &Service() { return m_service->Service(); }
@@ -133,6 +136,8 @@ private:
     QJsonObject LastBodyOf(const QString &path) const;
     // Ticks the box, clicks WeChat and waits for the QR-code page; the sign-in code.
     QString StartWeChat();
+    // Brings the dialog to where the start of the row is shown; the widget to click for it.
+    QWidget *ReachStart(const QString &start);
     CQRCodeFrame *QRPage() const { return qobject_cast<CQRCodeFrame *>(CurrentPage()); }
     void Grab(const QString &state) { CWindowHarness::Grab(m_dialog, state); }
 
@@ -791,6 +796,75 @@ void TestDomesticSignIn::closeDuringInviteCheckSendsNothing()
     QCOMPARE(RequestsTo("/get-activity-status"), 1);
     QTest::qWait(300);
     QCOMPARE(RequestsTo("/login"), 0);
+}
+
+QWidget *TestDomesticSignIn::ReachStart(const QString &start)
+{
+    if (start == "provider") {
+        Tick();
+        return m_dialog->findChild<QPushButton *>("button_third_party_wechat_login");
+    }
+    // The check of the WeChat start itself is answered at once.
+    Service().QueueReply("/get-activity-status",
+                         STScriptedReply::Json(200, "success", QJsonObject {{"status", "1"}}));
+    const QString loginCode = StartWeChat();
+    if (loginCode.isEmpty())
+        return nullptr;
+    QRCodeWidget *code = QRPage()->m_pQRCodeWidget;
+    if (start == "refresh") {
+        m_service->Store().ExpireScan(loginCode);
+        return QTest::qWaitFor([code] { return code->GetStatus() == 2; }, 5000) ? code : nullptr;
+    }
+    m_service->Store().MarkScanned(loginCode);
+    if (!QTest::qWaitFor([code] { return code->GetStatus() == 3; }, 5000))
+        return nullptr;
+    if (start == "scan again")
+        return QRPage()->m_pLinkLabel;
+    const STSampleAccount provider = m_service->Store().AddAccount(STSampleAccount());
+    m_service->Store().CompleteSignIn(loginCode, provider.memberId, true);
+    if (!QTest::qWaitFor([this] { return qobject_cast<CBindFrame *>(CurrentPage()); },
+                         kAnswerWaitMs))
+        return nullptr;
+    return qobject_cast<CBindFrame *>(CurrentPage())->m_pLinkLabel;
+}
+
+void TestDomesticSignIn::closeDuringInviteCheckOfEachStart_data()
+{
+    QTest::addColumn<QString>("start");
+    for (const char *start : {"provider", "refresh", "scan again", "previous"})
+        QTest::newRow(start) << start;
+}
+
+// Each start of a WeChat sign-in checks the invite code first, waiting for the answer while
+// events run; a close in that time frees the dialog, and the click that started it must not
+// touch the freed widgets on its way back.
+void TestDomesticSignIn::closeDuringInviteCheckOfEachStart()
+{
+    QFETCH(QString, start);
+    QVERIFY(Open());
+    Click(m_dialog->findChild<QPushButton *>("btn_have_invicode"));
+    Type(m_dialog->findChild<QLineEdit *>("lineedit_invicode"), "SPRING-1");
+    QWidget *target = ReachStart(start);
+    QVERIFY(target);
+    // Laid out and drawn as on screen: the refresh button takes its place when painted.
+    QCoreApplication::sendPostedEvents();
+    m_dialog->grab();
+    const int checks = RequestsTo("/get-activity-status");
+    const int starts = RequestsTo("/auth-login");
+    Service().QueueReply(
+        "/get-activity-status",
+        STScriptedReply::Json(200, "success", QJsonObject {{"status", "1"}}).Delayed(1500));
+    auto *close = m_dialog->findChild<QPushButton *>("btn_close");
+    QTimer::singleShot(300, close, [close] { QTest::mouseClick(close, Qt::LeftButton); });
+    auto *label = qobject_cast<QLabel *>(target);
+    if (label)
+        QVERIFY(ClickAnyLink(label));
+    else
+        QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, target->rect().center());
+
+    QTRY_VERIFY(!m_dialog);
+    QTRY_COMPARE(RequestsTo("/get-activity-status"), checks + 1);
+    QCOMPARE(RequestsTo("/auth-login"), starts);
 }
 
 KX_WINDOW_TEST_MAIN(TestDomesticSignIn)

@@ -248,6 +248,7 @@ private slots:
     void otherReasonGoesLast();
     void headPhotoIsKeptAtMostThousandPixels_data();
     void headPhotoIsKeptAtMostThousandPixels();
+    void sameHeadPhotoAgainKeepsTheImage();
     void headPhotoThatIsNoSensibleImageIsRefused_data();
     void headPhotoThatIsNoSensibleImageIsRefused();
     void headPhotoThatTimesOutIsKept();
@@ -681,6 +682,20 @@ void TestMemberCache::headPhotoIsKeptAtMostThousandPixels()
 
     QCOMPARE(m_cache->GetHeadPhoto().size(), kept);
     QCOMPARE(m_cache->GetHeadPhoto().pixelColor(0, 0), QColor(Qt::darkCyan));
+    QTRY_VERIFY(m_cache->findChildren<CHttpPostRequest *>().isEmpty());
+}
+
+// Each opening of the member window downloads the photo again: the same one keeps the image held,
+// which the windows' round copy is made from; another one replaces it.
+void TestMemberCache::sameHeadPhotoAgainKeepsTheImage()
+{
+    DownloadHeadPhoto("/photo.png", Png(96, 64));
+    const qint64 first = m_cache->GetHeadPhoto().cacheKey();
+    DownloadHeadPhoto("/photo.png", Png(96, 64));
+    QCOMPARE(m_cache->GetHeadPhoto().cacheKey(), first);
+    DownloadHeadPhoto("/photo.png", Png(64, 96));
+    QCOMPARE(m_cache->GetHeadPhoto().size(), QSize(64, 96));
+    QVERIFY(m_cache->GetHeadPhoto().cacheKey() != first);
     QTRY_VERIFY(m_cache->findChildren<CHttpPostRequest *>().isEmpty());
 }
 

@@ -1,3 +1,6 @@
+// For QPixmapCache::totalUsed, which Qt exports for its own tests.
+#define Q_TEST_QPIXMAPCACHE
+
 #include "CWindowHarness.h"
 
 #include "CCustomMenu.h"
@@ -13,6 +16,7 @@
 #include <QLabel>
 #include <QMovie>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QVBoxLayout>
@@ -199,6 +203,7 @@ private slots:
     void longGreetingIsElidedAtFirstPaintShortOneWhole();
     void headPhotoBecomesRoundIcon_data();
     void headPhotoBecomesRoundIcon();
+    void headPhotoIsRoundedOnceForEveryOpening();
     void refreshAnimationIsOneMovie();
     void clickGivesItsOneSignal_data();
     void clickGivesItsOneSignal();
@@ -343,6 +348,29 @@ void TestMemberTitle::headPhotoBecomesRoundIcon()
     QCOMPARE(round.pixelColor(13, 26), QColor(Qt::red));
     QCOMPARE(round.pixelColor(38, 26), QColor(Qt::blue));
     QCOMPARE(round.pixelColor(26, 2).alpha(), 255);
+}
+
+// Every opening of the member window builds a new title and sets the photo twice (the cached one,
+// then the downloaded one): the round copy is reused, so the icon finds its pixmap under the key
+// it filed before and the host's pixmap cache does not grow with the openings.
+void TestMemberTitle::headPhotoIsRoundedOnceForEveryOpening()
+{
+    const QImage photo = Photo();
+    QVector<qint64> keys;
+    QVector<int> usedKb;
+    for (int opening = 0; opening < 4; ++opening) {
+        TitleWindow fixture;
+        fixture.title->SetHeadPhoto(photo);
+        fixture.title->SetHeadPhoto(photo);
+        QVERIFY(fixture.Show());
+        fixture.window.grab();
+        auto *head = fixture.Find<QPushButton>("button_head");
+        keys.append(head->icon().pixmap(head->iconSize()).cacheKey());
+        usedKb.append(QPixmapCache::totalUsed());
+    }
+    QCOMPARE(keys, QVector<qint64>(keys.size(), keys.first()));
+    // The first opening may fill the style's own caches.
+    QCOMPARE(usedKb.last(), usedKb.at(1));
 }
 
 void TestMemberTitle::refreshAnimationIsOneMovie()

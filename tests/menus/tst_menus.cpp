@@ -110,6 +110,7 @@ private slots:
     void hoverRowFollowsThePointer();
     void releaseOverARowReportsItsId_data();
     void releaseOverARowReportsItsId();
+    void releaseWhoseReceiverEndsTheWindow();
     void pointerAndTextsMirrorInArabic_data();
     void pointerAndTextsMirrorInArabic();
     void popupMenuPaintsItsBackgroundColour_data();
@@ -234,6 +235,23 @@ void TestMenus::releaseOverARowReportsItsId()
         QCOMPARE(clicks.first().first().toInt(), id);
     // Hiding is the owner's part.
     QVERIFY(fixture.menu->isVisible());
+}
+
+// Log out or close may end the member window, and the menu with it, inside the signal: the
+// release handler touches nothing of the menu after it.
+void TestMenus::releaseWhoseReceiverEndsTheWindow()
+{
+    CWindowHarness::SetLanguage("English");
+    auto *fixture = new AccountMenu;
+    fixture->AddItems();
+    QVERIFY(fixture->Show());
+    const QPointer<CCustomMenu> menu(fixture->menu);
+    QSignalSpy clicks(menu.data(), &CCustomMenu::signalMenuClick);
+    connect(menu, &CCustomMenu::signalMenuClick, &fixture->window, [fixture] { delete fixture; });
+
+    QTest::mouseClick(menu, Qt::LeftButton, {}, RowPoint(1));
+    QVERIFY(!menu);
+    QCOMPARE(clicks.count(), 1);
 }
 
 void TestMenus::pointerAndTextsMirrorInArabic_data()

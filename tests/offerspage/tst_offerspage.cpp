@@ -170,6 +170,8 @@ private slots:
     void descriptionBubbleFollowsCursor_data();
     void descriptionBubbleFollowsCursor();
     void buyNowWithoutFacadeMakesNone();
+    void buyNowFollowsUpOnlyAnOpenedPage_data();
+    void buyNowFollowsUpOnlyAnOpenedPage();
     void buyNowTwiceGivesTwoPagesAndTwoReports();
     void offerWithoutOptionsCannotBeBought_data();
     void offerWithoutOptionsCannotBeBought();
@@ -455,7 +457,50 @@ void TestOffersPage::buyNowWithoutFacadeMakesNone()
     QTest::mouseClick(Find<QPushButton>(strip, "btn_buy"), Qt::LeftButton);
     QVERIFY(!CMemberManager::Existing());
     QVERIFY(browser.pages.isEmpty());
-    QTRY_COMPARE_WITH_TIMEOUT(quickLogin.size(), 1, 3000);
+    // No page, so no quick sign-in for it either, well past the 2000 ms.
+    QVERIFY(!quickLogin.wait(3000));
+}
+
+void TestOffersPage::buyNowFollowsUpOnlyAnOpenedPage_data()
+{
+    QTest::addColumn<QString>("address"); // of the first card's option; empty: the browser refuses
+    QTest::newRow("http") << "http://shop.example/buy?option=plain";
+    QTest::newRow("no host") << "https:///buy?option=nohost";
+    QTest::newRow("no scheme") << "shop.example/buy?option=bare";
+    QTest::newRow("browser refuses") << QString();
+}
+
+// A purchase page that never opened gets no quick sign-in; the card clicked next, whose page
+// opens, still reports 2000 ms after its click, and so after the first card's report was due.
+void TestOffersPage::buyNowFollowsUpOnlyAnOpenedPage()
+{
+    QFETCH(QString, address);
+    Facade();
+    PageWindow fixture;
+    STMemberInfo member = MemberWithOffers(2);
+    if (!address.isEmpty())
+        member.license[0].item[0].buy_url = address;
+    CLisenceWidget *strip = fixture.AddStrip(member);
+    QVERIFY(fixture.Show());
+    const auto cards = strip->findChildren<CUILicenseItemV2 *>();
+    QCOMPARE(cards.size(), 2);
+    Browser browser;
+    const QString refused = member.license[0].item[0].buy_url;
+    CUrlOpener::SetBrowser([&browser, refused](const QUrl &url) {
+        const QString page = url.toString(QUrl::FullyDecoded);
+        if (page.startsWith(refused))
+            return false;
+        browser.pages.append(page);
+        return true;
+    });
+    QSignalSpy refusedReports(cards[0], &CUILicenseItemV2::SignalBuyBtnClicked);
+    QSignalSpy openedReports(cards[1], &CUILicenseItemV2::SignalBuyBtnClicked);
+
+    QTest::mouseClick(Find<QPushButton>(cards[0], "btn_buy"), Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(cards[1], "btn_buy"), Qt::LeftButton);
+    QCOMPARE(browser.pages.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(openedReports.size(), 1, 5000);
+    QCOMPARE(refusedReports.size(), 0);
 }
 
 // Each Buy Now opens its page at once and reports 2000 ms after its own click.

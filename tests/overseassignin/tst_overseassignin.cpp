@@ -114,6 +114,7 @@ private slots:
     void providerPageMustBeHttps();
     void providerVisibility_data();
     void providerVisibility();
+    void closeDuringInviteCheckSendsNothing_data();
     void closeDuringInviteCheckSendsNothing();
     void silentSignInOfTheHostChangesNothing_data();
     void silentSignInOfTheHostChangesNothing();
@@ -812,8 +813,20 @@ void TestOverseasSignIn::providerVisibility()
     }
 }
 
+void TestOverseasSignIn::closeDuringInviteCheckSendsNothing_data()
+{
+    QTest::addColumn<QString>("start"); // the button that starts the check
+    QTest::addColumn<QString>("request"); // what it would send after the check
+    QTest::newRow("create") << "button_Create"
+                            << "/register";
+    QTest::newRow("provider") << "button_third_party_google_login"
+                              << "/auth-login";
+}
+
 void TestOverseasSignIn::closeDuringInviteCheckSendsNothing()
 {
+    QFETCH(QString, start);
+    QFETCH(QString, request);
     QVERIFY(Open(QString(), false));
     Service().QueueReply(
         "/get-activity-status",
@@ -825,12 +838,12 @@ void TestOverseasSignIn::closeDuringInviteCheckSendsNothing()
     // The close button is clicked while the check waits for its answer.
     auto *close = Find<QPushButton>("btn_close");
     QTimer::singleShot(300, close, [close] { QTest::mouseClick(close, Qt::LeftButton); });
-    Click("button_Create", CreatePage);
+    Click(start, CreatePage);
 
     QTRY_VERIFY(!m_dialog);
     QCOMPARE(RequestsTo("/get-activity-status"), 1);
     QTest::qWait(300);
-    QCOMPARE(RequestsTo("/register"), 0);
+    QCOMPARE(RequestsTo(request), 0);
 }
 
 void TestOverseasSignIn::silentSignInOfTheHostChangesNothing_data()

@@ -151,6 +151,7 @@ private slots:
     void newCodeDropsTheHover();
     void releaseOnCircleSignalsOnlyWhenExpired_data();
     void releaseOnCircleSignalsOnlyWhenExpired();
+    void refreshWhoseReceiverEndsTheWindow();
 
     void grabStatuses_data();
     void grabStatuses();
@@ -384,6 +385,24 @@ void TestQRCode::releaseOnCircleSignalsOnlyWhenExpired()
     QTest::mouseClick(shown.widget, Qt::LeftButton, Qt::NoModifier, position);
     QTest::qWait(50);
     QCOMPARE(clicked.count(), emitted);
+}
+
+// The refresh may close the sign-in dialog, and free this widget with it, inside the signal: the
+// release handler touches nothing of the widget after it.
+void TestQRCode::refreshWhoseReceiverEndsTheWindow()
+{
+    auto *shown = new STShownWidget;
+    shown->widget->UpdateSvgData(QRCodeWidget::ToSvgString(SampleCode(), 4));
+    QVERIFY(shown->Show());
+    QVERIFY(shown->ShowStatus(2));
+    const QPointer<QRCodeWidget> widget(shown->widget);
+    QSignalSpy clicked(widget.data(), &QRCodeWidget::signalClickNeedUpdate);
+    connect(widget, &QRCodeWidget::signalClickNeedUpdate, &shown->window,
+            [shown] { delete shown; });
+
+    QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, kOnCircle);
+    QVERIFY(!widget);
+    QCOMPARE(clicked.count(), 1);
 }
 
 void TestQRCode::grabStatuses_data()
