@@ -1,11 +1,37 @@
 #include "CWindowHarness.h"
 
+#include "CSheetSelectors.h"
+
 #include "CBaseLoginAndReg.h"
+#include "CBindFrame.h"
 #include "CCacheMemberData.h"
+#include "CCancelSubConfirm.h"
+#include "CCancelSubDiscountSuccTip.h"
+#include "CCancelSubFailedTip.h"
+#include "CCancelSubQuestion.h"
+#include "CCancelSubSuccTip.h"
+#include "CCustomMenuEx.h"
 #include "CHostOffersPage.h"
 #include "CHostWindow.h"
+#include "CInternalCancelSub.h"
+#include "CInternalLoginAndReg.h"
+#include "CLoginAndRegCommon.h"
 #include "CMemberManager.h"
 #include "CMemberSamples.h"
+#include "CQRCodeFrame.h"
+#include "CQuickLoginDialog.h"
+#include "CSetPasswordFrame.h"
+#include "CStyleDialog.h"
+#include "CThirdPartyFailedFrame.h"
+#include "CTipBubble.h"
+#include "CTipBubbleWindow.h"
+#include "CUICancelSub.h"
+#include "CUIChangeEmail.h"
+#include "CUILicenseItem.h"
+#include "CUILicenseItemV2.h"
+#include "CUILoginAndReg.h"
+#include "CUIMemberInfo.h"
+#include "CUIMessageBox.h"
 #include "CUrlOpener.h"
 #include "CreateLoginAndReg.h"
 #include "LanguageManager.h"
@@ -16,21 +42,28 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QVBoxLayout>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace {
 
 constexpr int kDialogWaitMs = 10000;
 const QColor kErrorColour("#d93025");
 
+// From the host's resource file, as the host reads it: its images resolve there too.
+const QString kHostStyleSheet = ":/kxmember-host/kxmember-host.qss";
+
 QString HostStyleSheet()
 {
-    QFile file(KX_HOST_STYLE_SHEET);
+    QFile file(kHostStyleSheet);
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
@@ -68,6 +101,66 @@ STMemberInfo MemberWithOffers(int count)
     return member;
 }
 
+// A dialog around frames that the domestic dialog and the member window make only in some states,
+// so they stand where they stand there: inside a dialog of the library.
+std::unique_ptr<QWidget> InDialog(const QList<QWidget *> &frames)
+{
+    auto dialog = std::make_unique<CStyleDialog>();
+    auto *layout = new QVBoxLayout(dialog.get());
+    for (QWidget *frame : frames)
+        layout->addWidget(frame);
+    return dialog;
+}
+
+// Every window the host can bring up, with the frames and cards they make on the way.
+std::vector<std::pair<QString, std::unique_ptr<QWidget>>> EveryWindow()
+{
+    CUIPermissionItem::STCancelSubscribeInfo cancel;
+    cancel.type = 1;
+    cancel.id = 1;
+    cancel.name = "Pro";
+    const STLicenseInfo offer = CMemberSamples::Offer(1, "older card");
+    STLicenseInfo hotOffer = CMemberSamples::Offer(2, "strip card");
+    hotOffer.is_hot = 1;
+    const QString wechat = CLoginAndRegCommon::ConvertLocalCode(ThirdLoginWeChat);
+    std::vector<std::pair<QString, std::unique_ptr<QWidget>>> windows;
+    auto add = [&windows](const QString &name, QWidget *window) {
+        windows.emplace_back(name, std::unique_ptr<QWidget>(window));
+    };
+    const QString message = LanguageManager::GetInstance()->GetValue(
+        "Your password has been changed. Please login again.");
+    add("overseas sign-in, message", new CUILoginAndReg(message, true));
+    add("domestic sign-in, message", new CInternalLoginAndReg(message, true));
+    windows.emplace_back("domestic frames",
+                         InDialog({new CQRCodeFrame(wechat, nullptr), new CBindFrame(nullptr),
+                                   new CSetPasswordFrame(nullptr),
+                                   new CThirdPartyFailedFrame(nullptr)}));
+    add("member window", new CUIMemberInfo(nullptr, nullptr));
+    windows.emplace_back("older offer card, bubble",
+                         InDialog({new CUILicenseItem(offer, nullptr),
+                                   new CUILicenseItemV2(hotOffer, nullptr),
+                                   new CTipBubble(nullptr, "tip_bubble")}));
+    auto *menu = new CCustomMenuEx(nullptr);
+    menu->addAction("Cancel Subscription");
+    add("benefit menu", menu);
+    add("cancel confirmation", new CCancelSubConfirm(cancel, nullptr));
+    add("cancel questionnaire", new CCancelSubQuestion(cancel, nullptr));
+    add("cancel by e-mail", new CUICancelSub(cancel, "ann@kxmember.test", nullptr));
+    add("cancel by code", new CInternalCancelSub(cancel, 3, nullptr));
+    add("cancelled", new CCancelSubSuccTip(nullptr));
+    add("cancel failed", new CCancelSubFailedTip(cancel, 1, nullptr));
+    add("discount kept", new CCancelSubDiscountSuccTip("Stay with us", "20% off", "", nullptr));
+    add("change e-mail",
+        new CUIChangeEmail("ann@kxmember.test", QVariant::fromValue(cancel), nullptr));
+    add("quick sign-in", new CQuickLoginDialog(nullptr));
+    add("message box", new CUIMessageBox("Are you sure you want to log out?", nullptr));
+    add("host window", new CHostWindow);
+    auto *page = new CHostOffersPage;
+    page->UpdateData(MemberWithOffers(2));
+    add("host offers page", page);
+    return windows;
+}
+
 } // namespace
 
 // The example host's window, its offers page and its style sheet on the library's windows.
@@ -82,6 +175,7 @@ private slots:
     void cleanupTestCase();
 
     void styleSheetParsesAndReachesTheLibrary();
+    void everyRuleOfTheSheetSelectsAWidget();
     void markedFieldTurnsRedUnderTheHostStyle();
     void offersPageRefillsItsRows();
     void buyOpensThePurchasePageAndOffersAVisitorTheQuickSignIn_data();
@@ -103,7 +197,7 @@ void TestExampleHost::initTestCase_data()
 void TestExampleHost::initTestCase()
 {
     const QString styleSheet = HostStyleSheet();
-    QVERIFY2(!styleSheet.isEmpty(), KX_HOST_STYLE_SHEET);
+    QVERIFY2(!styleSheet.isEmpty(), qPrintable(kHostStyleSheet));
     s_previousHandler = qInstallMessageHandler(RecordStyleWarnings);
     // As the host does: the sheet first, then the facade, which makes the windows.
     qApp->setStyleSheet(styleSheet);
@@ -140,6 +234,45 @@ void TestExampleHost::styleSheetParsesAndReachesTheLibrary()
     CWindowHarness::Grab(dialog, "sign-in dialog");
     dialog->close();
     QTRY_VERIFY(!dialog);
+}
+
+// A rule that selects no widget is a mistyped name or a class that went away: every window the
+// host can bring up is shown under the sheet (and grabbed, to see the host's pictures), and each
+// selector must pick one of their widgets.
+void TestExampleHost::everyRuleOfTheSheetSelectsAWidget()
+{
+    // A member whose attached offer has two price options, and the questionnaire's reasons with
+    // the free-text one.
+    STMemberInfo member = CMemberSamples::FullMember();
+    member.permission[0].license_add[0].item.append(CMemberSamples::PriceOption("second"));
+    Cache().m_stMemberInfo = member;
+    Cache().m_nMemberState = 1;
+    Cache().SetQuestionInfo({{"Too expensive", 2}, {"Other", 1}});
+    const auto windows = EveryWindow();
+    for (const auto &[name, window] : windows) {
+        // A menu pops up; it is never the active window.
+        if (auto *menu = qobject_cast<QMenu *>(window.get()))
+            menu->popup(QPoint(40, 40));
+        QVERIFY2(qobject_cast<QMenu *>(window.get()) ? QTest::qWaitForWindowExposed(window.get())
+                                                      : CWindowHarness::ShowAndWait(window.get()),
+                 qPrintable(name));
+        CWindowHarness::Grab(window.get(), "pictures, " + name);
+    }
+    member_control::CTipBubbleWindow::ShowPopup({"Network error", 160}, windows.front().second.get());
+    QWidget *toast = nullptr;
+    QTRY_VERIFY((toast = windows.front().second->findChild<member_control::CTipBubbleWindow *>()));
+    CWindowHarness::Grab(toast, "pictures, toast");
+
+    QStringList dead;
+    const QWidgetList widgets = QApplication::allWidgets();
+    for (const QString &selector : CSheetSelectors(HostStyleSheet()).Selectors()) {
+        const bool selects = std::any_of(widgets.begin(), widgets.end(), [&](const QWidget *w) {
+            return CSheetSelectors::Selects(selector, w);
+        });
+        if (!selects)
+            dead << selector;
+    }
+    QVERIFY2(dead.isEmpty(), qPrintable("rules that select no widget:\n" + dead.join('\n')));
 }
 
 void TestExampleHost::markedFieldTurnsRedUnderTheHostStyle()
