@@ -16,6 +16,7 @@
 #include "CInternalCancelSub.h"
 #include "CInternalLoginAndReg.h"
 #include "CLoginAndRegCommon.h"
+#include "CMemberHandler.h"
 #include "CMemberManager.h"
 #include "CMemberSamples.h"
 #include "CQRCodeFrame.h"
@@ -107,6 +108,7 @@ std::unique_ptr<QWidget> InDialog(const QList<QWidget *> &frames)
 {
     auto dialog = std::make_unique<CStyleDialog>();
     auto *layout = new QVBoxLayout(dialog.get());
+    layout->setSizeConstraint(QLayout::SetMinimumSize);
     for (QWidget *frame : frames)
         layout->addWidget(frame);
     return dialog;
@@ -136,10 +138,12 @@ std::vector<std::pair<QString, std::unique_ptr<QWidget>>> EveryWindow()
                                    new CSetPasswordFrame(nullptr),
                                    new CThirdPartyFailedFrame(nullptr)}));
     add("member window", new CUIMemberInfo(nullptr, nullptr));
+    auto *bubble = new CTipBubble(nullptr, "tip_bubble");
+    bubble->SetText(offer.license_name);
     windows.emplace_back("older offer card, bubble",
                          InDialog({new CUILicenseItem(offer, nullptr),
                                    new CUILicenseItemV2(hotOffer, nullptr),
-                                   new CTipBubble(nullptr, "tip_bubble")}));
+                                   bubble}));
     auto *menu = new CCustomMenuEx(nullptr);
     menu->addAction("Cancel Subscription");
     add("benefit menu", menu);
@@ -256,9 +260,25 @@ void TestExampleHost::everyRuleOfTheSheetSelectsAWidget()
         QVERIFY2(qobject_cast<QMenu *>(window.get()) ? QTest::qWaitForWindowExposed(window.get())
                                                       : CWindowHarness::ShowAndWait(window.get()),
                  qPrintable(name));
-        CWindowHarness::Grab(window.get(), "pictures, " + name);
     }
-    member_control::CTipBubbleWindow::ShowPopup({"Network error", 160}, windows.front().second.get());
+    // The pictures that show once a person acts: a ticked box, a shown password, the coupon note.
+    for (const QString &name : {"lumo_agree_button", "edit_switch", "checkBox_cancel_sub_reason"}) {
+        auto *button = Visible<QAbstractButton>(windows.front().second.get(), name);
+        for (auto it = windows.begin(); !button && it != windows.end(); ++it)
+            button = Visible<QAbstractButton>(it->second.get(), name);
+        QVERIFY2(button, qPrintable(name));
+        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY2(button->isChecked() || button->property("show").toBool(), qPrintable(name));
+    }
+    emit CMemberHandler::GetInstance()->SignalGetCouponCountResult(200, 2);
+    QTRY_VERIFY(std::any_of(windows.begin(), windows.end(), [](const auto &window) {
+        return Visible<QWidget>(window.second.get(), "button_coupon");
+    }));
+    for (const auto &[name, window] : windows)
+        CWindowHarness::Grab(window.get(), "pictures, " + name);
+    member_control::CTipBubbleWindow::ShowPopup(
+        {LanguageManager::GetInstance()->GetValue("Request timeout, please try again."), 160},
+        windows.front().second.get());
     QWidget *toast = nullptr;
     QTRY_VERIFY((toast = windows.front().second->findChild<member_control::CTipBubbleWindow *>()));
     CWindowHarness::Grab(toast, "pictures, toast");
