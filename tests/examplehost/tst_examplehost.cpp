@@ -51,6 +51,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -100,6 +101,21 @@ STMemberInfo MemberWithOffers(int count)
     for (int id = 1; id <= count; ++id)
         member.license.append(CMemberSamples::Offer(id, QString::number(id)));
     return member;
+}
+
+// The contrast ratio of two opaque colours, from their relative luminance.
+double Contrast(const QColor &a, const QColor &b)
+{
+    const auto luminance = [](const QColor &colour) {
+        const auto channel = [](double c) {
+            return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF())
+            + 0.0722 * channel(colour.blueF());
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 // A dialog around frames that the domestic dialog and the member window make only in some states,
@@ -180,6 +196,9 @@ private slots:
 
     void styleSheetParsesAndReachesTheLibrary();
     void everyRuleOfTheSheetSelectsAWidget();
+    void toastTextIsReadableOnItsBox();
+    void signInMessageLineTakesTheFieldsInset_data();
+    void signInMessageLineTakesTheFieldsInset();
     void markedFieldTurnsRedUnderTheHostStyle();
     void offersPageRefillsItsRows();
     void buyOpensThePurchasePageAndOffersAVisitorTheQuickSignIn_data();
@@ -293,6 +312,53 @@ void TestExampleHost::everyRuleOfTheSheetSelectsAWidget()
             dead << selector;
     }
     QVERIFY2(dead.isEmpty(), qPrintable("rules that select no widget:\n" + dead.join('\n')));
+}
+
+// The toast's box is the library's, 70 % black; its text colour the host's. Over a white window,
+// where the box is lightest, the text must still stand out.
+void TestExampleHost::toastTextIsReadableOnItsBox()
+{
+    CHostWindow window;
+    QVERIFY(CWindowHarness::ShowAndWait(&window));
+    member_control::CTipBubbleWindow::ShowPopup(
+        {LanguageManager::GetInstance()->GetValue("Request timeout, please try again."), 160},
+        &window);
+    QLabel *text = nullptr;
+    QTRY_VERIFY((text = window.findChild<QLabel *>("bubble_label")));
+    const QColor box = QColor::fromRgbF(1 - 178 / 255.0, 1 - 178 / 255.0, 1 - 178 / 255.0);
+    const double contrast = Contrast(text->palette().color(QPalette::WindowText), box);
+    QVERIFY2(contrast >= 4.5, qPrintable(QString::number(contrast)));
+    delete text->parentWidget();
+}
+
+void TestExampleHost::signInMessageLineTakesTheFieldsInset_data()
+{
+    QTest::addColumn<bool>("overseas");
+    QTest::newRow("overseas") << true;
+    QTest::newRow("domestic") << false;
+}
+
+// The message above the pages ("Your password has been changed…") lines up with the fields in
+// both directions, so it never touches the window's edges.
+void TestExampleHost::signInMessageLineTakesTheFieldsInset()
+{
+    QFETCH(bool, overseas);
+    const QString message = LanguageManager::GetInstance()->GetValue(
+        "Your password has been changed. Please login again.");
+    std::unique_ptr<CBaseLoginAndReg> dialog;
+    if (overseas)
+        dialog.reset(new CUILoginAndReg(message, true));
+    else
+        dialog.reset(new CInternalLoginAndReg(message, true));
+    QVERIFY(CWindowHarness::ShowAndWait(dialog.get()));
+    const auto *label = dialog->findChild<QLabel *>("label_message");
+    const auto *field = Visible<QLineEdit>(dialog.get(), QString());
+    QVERIFY(label && field && label->isVisible());
+    const QRect text(label->mapTo(dialog.get(), label->contentsRect().topLeft()),
+                     label->contentsRect().size());
+    const QRect fieldRect(field->mapTo(dialog.get(), QPoint()), field->size());
+    QCOMPARE(text.left(), fieldRect.left());
+    QCOMPARE(text.right(), fieldRect.right());
 }
 
 void TestExampleHost::markedFieldTurnsRedUnderTheHostStyle()
