@@ -58,7 +58,7 @@
 namespace {
 
 constexpr int kDialogWaitMs = 10000;
-const QColor kErrorColour("#d93025");
+const QColor kErrorColour("#c5221f");
 
 // From the host's resource file, as the host reads it: its images resolve there too.
 const QString kHostStyleSheet = ":/kxmember-host/kxmember-host.qss";
@@ -116,6 +116,34 @@ double Contrast(const QColor &a, const QColor &b)
     const double la = luminance(a);
     const double lb = luminance(b);
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The text a label or button shows.
+QString TextOf(const QWidget *widget)
+{
+    if (const auto *label = qobject_cast<const QLabel *>(widget))
+        return label->text();
+    if (const auto *button = qobject_cast<const QAbstractButton *>(widget))
+        return button->text();
+    return QString();
+}
+
+QColor MostCommonColour(const QImage &image)
+{
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            ++counts[image.pixel(x, y)];
+    }
+    QRgb common = 0;
+    int most = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        if (it.value() > most) {
+            most = it.value();
+            common = it.key();
+        }
+    }
+    return QColor(common);
 }
 
 // A dialog around frames that the domestic dialog and the member window make only in some states,
@@ -192,10 +220,12 @@ private slots:
     void initTestCase_data();
     void initTestCase();
     void init();
+    void cleanup();
     void cleanupTestCase();
 
     void styleSheetParsesAndReachesTheLibrary();
     void everyRuleOfTheSheetSelectsAWidget();
+    void everyTextStandsOutFromItsGround();
     void toastTextIsReadableOnItsBox();
     void signInMessageLineTakesTheFieldsInset_data();
     void signInMessageLineTakesTheFieldsInset();
@@ -208,8 +238,13 @@ private slots:
     void buttonsOpenTheLibraryWindows();
 
 private:
+    // Every window the host can bring up, shown under the sheet in the states where its pictures
+    // show, and grabbed.
+    void OpenEveryWindow();
+
     CMemberManager *m_pMember = nullptr;
     QStringList m_opened;
+    std::vector<std::pair<QString, std::unique_ptr<QWidget>>> m_windows;
 };
 
 void TestExampleHost::initTestCase_data()
@@ -239,6 +274,11 @@ void TestExampleHost::init()
     m_opened.clear();
 }
 
+void TestExampleHost::cleanup()
+{
+    m_windows.clear();
+}
+
 void TestExampleHost::cleanupTestCase()
 {
     CUrlOpener::SetBrowser({});
@@ -259,10 +299,7 @@ void TestExampleHost::styleSheetParsesAndReachesTheLibrary()
     QTRY_VERIFY(!dialog);
 }
 
-// A rule that selects no widget is a mistyped name or a class that went away: every window the
-// host can bring up is shown under the sheet (and grabbed, to see the host's pictures), and each
-// selector must pick one of their widgets.
-void TestExampleHost::everyRuleOfTheSheetSelectsAWidget()
+void TestExampleHost::OpenEveryWindow()
 {
     // A member whose attached offer has two price options, and the questionnaire's reasons with
     // the free-text one.
@@ -271,8 +308,8 @@ void TestExampleHost::everyRuleOfTheSheetSelectsAWidget()
     Cache().m_stMemberInfo = member;
     Cache().m_nMemberState = 1;
     Cache().SetQuestionInfo({{"Too expensive", 2}, {"Other", 1}});
-    const auto windows = EveryWindow();
-    for (const auto &[name, window] : windows) {
+    m_windows = EveryWindow();
+    for (const auto &[name, window] : m_windows) {
         // A menu pops up; it is never the active window.
         if (auto *menu = qobject_cast<QMenu *>(window.get()))
             menu->popup(QPoint(40, 40));
@@ -282,26 +319,35 @@ void TestExampleHost::everyRuleOfTheSheetSelectsAWidget()
     }
     // The pictures that show once a person acts: a ticked box, a shown password, the coupon note.
     for (const QString &name : {"lumo_agree_button", "edit_switch", "checkBox_cancel_sub_reason"}) {
-        auto *button = Visible<QAbstractButton>(windows.front().second.get(), name);
-        for (auto it = windows.begin(); !button && it != windows.end(); ++it)
+        QAbstractButton *button = nullptr;
+        for (auto it = m_windows.begin(); !button && it != m_windows.end(); ++it)
             button = Visible<QAbstractButton>(it->second.get(), name);
         QVERIFY2(button, qPrintable(name));
         QTest::mouseClick(button, Qt::LeftButton);
         QVERIFY2(button->isChecked() || button->property("show").toBool(), qPrintable(name));
     }
     emit CMemberHandler::GetInstance()->SignalGetCouponCountResult(200, 2);
-    QTRY_VERIFY(std::any_of(windows.begin(), windows.end(), [](const auto &window) {
+    QTRY_VERIFY(std::any_of(m_windows.begin(), m_windows.end(), [](const auto &window) {
         return Visible<QWidget>(window.second.get(), "button_coupon");
     }));
-    for (const auto &[name, window] : windows)
+    for (const auto &[name, window] : m_windows)
         CWindowHarness::Grab(window.get(), "pictures, " + name);
+    QWidget *first = m_windows.front().second.get();
     member_control::CTipBubbleWindow::ShowPopup(
         {LanguageManager::GetInstance()->GetValue("Request timeout, please try again."), 160},
-        windows.front().second.get());
+        first);
     QWidget *toast = nullptr;
-    QTRY_VERIFY((toast = windows.front().second->findChild<member_control::CTipBubbleWindow *>()));
+    QTRY_VERIFY((toast = first->findChild<member_control::CTipBubbleWindow *>()));
     CWindowHarness::Grab(toast, "pictures, toast");
+}
 
+// A rule that selects no widget is a mistyped name or a class that went away: each selector of
+// the sheet must pick a widget of the windows the host can bring up.
+void TestExampleHost::everyRuleOfTheSheetSelectsAWidget()
+{
+    OpenEveryWindow();
+    if (QTest::currentTestFailed())
+        return;
     QStringList dead;
     const QWidgetList widgets = QApplication::allWidgets();
     for (const QString &selector : CSheetSelectors(HostStyleSheet()).Selectors()) {
@@ -312,6 +358,38 @@ void TestExampleHost::everyRuleOfTheSheetSelectsAWidget()
             dead << selector;
     }
     QVERIFY2(dead.isEmpty(), qPrintable("rules that select no widget:\n" + dead.join('\n')));
+}
+
+// Each shown text (labels, buttons, boxes) against the colour that covers most of its box, in the
+// window as grabbed: at least 4.5:1, disabled texts too.
+void TestExampleHost::everyTextStandsOutFromItsGround()
+{
+    OpenEveryWindow();
+    if (QTest::currentTestFailed())
+        return;
+    QStringList faint;
+    for (const auto &[name, window] : m_windows) {
+        const QImage image = window->grab().toImage();
+        for (const QWidget *widget : window->findChildren<QWidget *>()) {
+            // Tool windows such as the toast are windows of their own.
+            if (widget->window() != window.get() || !widget->isVisible()
+                || TextOf(widget).trimmed().isEmpty())
+                continue;
+            const QRect box = QRect(widget->mapTo(window.get(), QPoint()), widget->size())
+                & image.rect();
+            const QColor ground = MostCommonColour(image.copy(box));
+            const QColor ink = widget->palette().color(
+                widget->isEnabled() ? QPalette::Active : QPalette::Disabled,
+                widget->foregroundRole());
+            const double contrast = Contrast(ink, ground);
+            if (contrast < 4.5)
+                faint << QString("%1: %2 \"%3\" %4 on %5 (%6)")
+                             .arg(name, widget->objectName(), TextOf(widget).left(30), ink.name(),
+                                  ground.name())
+                             .arg(contrast, 0, 'f', 2);
+        }
+    }
+    QVERIFY2(faint.isEmpty(), qPrintable("texts that do not stand out:\n" + faint.join('\n')));
 }
 
 // The toast's box is the library's, 70 % black; its text colour the host's. Over a white window,
