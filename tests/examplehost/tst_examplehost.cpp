@@ -148,11 +148,12 @@ QColor MostCommonColour(const QImage &image)
 
 // A dialog around frames that the domestic dialog and the member window make only in some states,
 // so they stand where they stand there: inside a dialog of the library.
-std::unique_ptr<QWidget> InDialog(const QList<QWidget *> &frames)
+std::unique_ptr<QWidget> InDialog(const QList<QWidget *> &frames, const QSize &minimum = QSize())
 {
     auto dialog = std::make_unique<CStyleDialog>();
+    dialog->setMinimumSize(minimum);
+    dialog->setLayoutDirection(LanguageManager::GetInstance()->GetLayoutDirection());
     auto *layout = new QVBoxLayout(dialog.get());
-    layout->setSizeConstraint(QLayout::SetMinimumSize);
     for (QWidget *frame : frames)
         layout->addWidget(frame);
     return dialog;
@@ -177,17 +178,21 @@ std::vector<std::pair<QString, std::unique_ptr<QWidget>>> EveryWindow()
         "Your password has been changed. Please login again.");
     add("overseas sign-in, message", new CUILoginAndReg(message, true));
     add("domestic sign-in, message", new CInternalLoginAndReg(message, true));
-    windows.emplace_back("domestic frames",
-                         InDialog({new CQRCodeFrame(wechat, nullptr), new CBindFrame(nullptr),
-                                   new CSetPasswordFrame(nullptr),
-                                   new CThirdPartyFailedFrame(nullptr)}));
+    // About the domestic dialog's size, so its wrapped texts get the height they need.
+    const QSize domestic(346, 540);
+    windows.emplace_back("domestic QR page",
+                         InDialog({new CQRCodeFrame(wechat, nullptr)}, domestic));
+    windows.emplace_back("domestic binding", InDialog({new CBindFrame(nullptr)}, domestic));
+    windows.emplace_back("domestic password setting",
+                         InDialog({new CSetPasswordFrame(nullptr)}, domestic));
+    windows.emplace_back("domestic sign-in not detected",
+                         InDialog({new CThirdPartyFailedFrame(nullptr)}, domestic));
     add("member window", new CUIMemberInfo(nullptr, nullptr));
     auto *bubble = new CTipBubble(nullptr, "tip_bubble");
     bubble->SetText(offer.license_name);
     windows.emplace_back("older offer card, bubble",
-                         InDialog({new CUILicenseItem(offer, nullptr),
-                                   new CUILicenseItemV2(hotOffer, nullptr),
-                                   bubble}));
+                         InDialog({new CUILicenseItem(offer, nullptr), bubble}));
+    windows.emplace_back("strip offer card", InDialog({new CUILicenseItemV2(hotOffer, nullptr)}));
     auto *menu = new CCustomMenuEx(nullptr);
     menu->addAction("Cancel Subscription");
     add("benefit menu", menu);
