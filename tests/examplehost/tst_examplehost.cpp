@@ -174,8 +174,8 @@ std::vector<std::pair<QString, std::unique_ptr<QWidget>>> EveryWindow()
     auto add = [&windows](const QString &name, QWidget *window) {
         windows.emplace_back(name, std::unique_ptr<QWidget>(window));
     };
-    const QString message = LanguageManager::GetInstance()->GetValue(
-        "Your password has been changed. Please login again.");
+    const auto text = [](const char *key) { return LanguageManager::GetInstance()->GetValue(key); };
+    const QString message = text("Your password has been changed. Please login again.");
     add("overseas sign-in, message", new CUILoginAndReg(message, true));
     add("domestic sign-in, message", new CInternalLoginAndReg(message, true));
     // About the domestic dialog's size, so its wrapped texts get the height they need.
@@ -194,7 +194,7 @@ std::vector<std::pair<QString, std::unique_ptr<QWidget>>> EveryWindow()
                          InDialog({new CUILicenseItem(offer, nullptr), bubble}));
     windows.emplace_back("strip offer card", InDialog({new CUILicenseItemV2(hotOffer, nullptr)}));
     auto *menu = new CCustomMenuEx(nullptr);
-    menu->addAction("Cancel Subscription");
+    menu->addAction(text("Cancel Subscription"));
     add("benefit menu", menu);
     add("cancel confirmation", new CCancelSubConfirm(cancel, nullptr));
     add("cancel questionnaire", new CCancelSubQuestion(cancel, nullptr));
@@ -206,7 +206,7 @@ std::vector<std::pair<QString, std::unique_ptr<QWidget>>> EveryWindow()
     add("change e-mail",
         new CUIChangeEmail("ann@kxmember.test", QVariant::fromValue(cancel), nullptr));
     add("quick sign-in", new CQuickLoginDialog(nullptr));
-    add("message box", new CUIMessageBox("Are you sure you want to log out?", nullptr));
+    add("message box", new CUIMessageBox(text("Are you sure you want to log out?"), nullptr));
     add("host window", new CHostWindow);
     auto *page = new CHostOffersPage;
     page->UpdateData(MemberWithOffers(2));
