@@ -7,6 +7,7 @@
 #include "CPublicFunction.h"
 
 #include <QJsonDocument>
+#include <QImage>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
@@ -149,6 +150,7 @@ private slots:
     void missingOrWrongEnvelopeIsRefused();
     void everyPathOfTheLibraryIsServedWithItsMethod();
     void signOutInvalidatesTheToken();
+    void sampleHeadPhotoIsServedByTheServiceItself();
     void scriptedReplyOverridesAnInterface();
     void cancellationEndsTheSubscriptionAndOffersTheCoupon();
     void providerSignInCompletesThroughScanAndBinding();
@@ -423,6 +425,15 @@ void TestAccountService::everyPathOfTheLibraryIsServedWithItsMethod()
         QVERIFY2(answer.code == MethodError, qPrintable(path));
     }
     QCOMPARE(CAccountInterfaces::All().size(), 26);
+}
+
+// The member's photo shows wherever the service runs, with no other host to reach.
+void TestAccountService::sampleHeadPhotoIsServedByTheServiceItself()
+{
+    QCOMPARE(m_account.headPhoto, m_service->BaseUrl() + CAccountSamples::PhotoPath());
+    const STAnswer photo = Send(m_service->BaseUrl(), CAccountSamples::PhotoPath(), false, {});
+    const QImage image = QImage::fromData(photo.body, "PNG");
+    QCOMPARE(image.size(), QSize(160, 160));
 }
 
 void TestAccountService::signOutInvalidatesTheToken()

@@ -49,7 +49,7 @@ const char *const kStyleSheet
     = "CInternalLoginAndReg { qproperty-linkColor: #1a73e8; qproperty-disabledLinkColor: #9aa0a6; }"
       "*[error=\"true\"] { border: 1px solid #d93025; }"
       "QLabel#label_tip { color: #d93025; }"
-      "QLabel#label_message { padding: 0 40px; color: #d93025; }"
+      "QLabel#label_message { color: #d93025; }"
       "QLabel#label_logo { background: #3EBAFA; border-radius: 4px; }"
       "QLabel#lumo_login_type { color: #777777; padding-bottom: 4px; }"
       "QLabel#lumo_login_type[m_selected=\"true\"] { color: #222222; border-bottom: 2px solid "

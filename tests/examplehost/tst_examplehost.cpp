@@ -1,11 +1,38 @@
 #include "CWindowHarness.h"
 
+#include "CSheetSelectors.h"
+
 #include "CBaseLoginAndReg.h"
+#include "CBindFrame.h"
 #include "CCacheMemberData.h"
+#include "CCancelSubConfirm.h"
+#include "CCancelSubDiscountSuccTip.h"
+#include "CCancelSubFailedTip.h"
+#include "CCancelSubQuestion.h"
+#include "CCancelSubSuccTip.h"
+#include "CCustomMenuEx.h"
 #include "CHostOffersPage.h"
 #include "CHostWindow.h"
+#include "CInternalCancelSub.h"
+#include "CInternalLoginAndReg.h"
+#include "CLoginAndRegCommon.h"
+#include "CMemberHandler.h"
 #include "CMemberManager.h"
 #include "CMemberSamples.h"
+#include "CQRCodeFrame.h"
+#include "CQuickLoginDialog.h"
+#include "CSetPasswordFrame.h"
+#include "CStyleDialog.h"
+#include "CThirdPartyFailedFrame.h"
+#include "CTipBubble.h"
+#include "CTipBubbleWindow.h"
+#include "CUICancelSub.h"
+#include "CUIChangeEmail.h"
+#include "CUILicenseItem.h"
+#include "CUILicenseItemV2.h"
+#include "CUILoginAndReg.h"
+#include "CUIMemberInfo.h"
+#include "CUIMessageBox.h"
 #include "CUrlOpener.h"
 #include "CreateLoginAndReg.h"
 #include "LanguageManager.h"
@@ -16,21 +43,29 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QVBoxLayout>
 #include <QtTest>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
+#include <vector>
 
 namespace {
 
 constexpr int kDialogWaitMs = 10000;
-const QColor kErrorColour("#d93025");
+const QColor kErrorColour("#c5221f");
+
+// From the host's resource file, as the host reads it: its images resolve there too.
+const QString kHostStyleSheet = ":/kxmember-host/kxmember-host.qss";
 
 QString HostStyleSheet()
 {
-    QFile file(KX_HOST_STYLE_SHEET);
+    QFile file(kHostStyleSheet);
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
@@ -68,6 +103,117 @@ STMemberInfo MemberWithOffers(int count)
     return member;
 }
 
+// The contrast ratio of two opaque colours, from their relative luminance.
+double Contrast(const QColor &a, const QColor &b)
+{
+    const auto luminance = [](const QColor &colour) {
+        const auto channel = [](double c) {
+            return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF())
+            + 0.0722 * channel(colour.blueF());
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The text a label or button shows.
+QString TextOf(const QWidget *widget)
+{
+    if (const auto *label = qobject_cast<const QLabel *>(widget))
+        return label->text();
+    if (const auto *button = qobject_cast<const QAbstractButton *>(widget))
+        return button->text();
+    return QString();
+}
+
+QColor MostCommonColour(const QImage &image)
+{
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            ++counts[image.pixel(x, y)];
+    }
+    QRgb common = 0;
+    int most = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        if (it.value() > most) {
+            most = it.value();
+            common = it.key();
+        }
+    }
+    return QColor(common);
+}
+
+// A dialog around frames that the domestic dialog and the member window make only in some states,
+// so they stand where they stand there: inside a dialog of the library.
+std::unique_ptr<QWidget> InDialog(const QList<QWidget *> &frames, const QSize &minimum = QSize())
+{
+    auto dialog = std::make_unique<CStyleDialog>();
+    dialog->setMinimumSize(minimum);
+    dialog->setLayoutDirection(LanguageManager::GetInstance()->GetLayoutDirection());
+    auto *layout = new QVBoxLayout(dialog.get());
+    for (QWidget *frame : frames)
+        layout->addWidget(frame);
+    return dialog;
+}
+
+// Every window the host can bring up, with the frames and cards they make on the way.
+std::vector<std::pair<QString, std::unique_ptr<QWidget>>> EveryWindow()
+{
+    CUIPermissionItem::STCancelSubscribeInfo cancel;
+    cancel.type = 1;
+    cancel.id = 1;
+    cancel.name = "Pro";
+    const STLicenseInfo offer = CMemberSamples::Offer(1, "older card");
+    STLicenseInfo hotOffer = CMemberSamples::Offer(2, "strip card");
+    hotOffer.is_hot = 1;
+    const QString wechat = CLoginAndRegCommon::ConvertLocalCode(ThirdLoginWeChat);
+    std::vector<std::pair<QString, std::unique_ptr<QWidget>>> windows;
+    auto add = [&windows](const QString &name, QWidget *window) {
+        windows.emplace_back(name, std::unique_ptr<QWidget>(window));
+    };
+    const auto text = [](const char *key) { return LanguageManager::GetInstance()->GetValue(key); };
+    const QString message = text("Your password has been changed. Please login again.");
+    add("overseas sign-in, message", new CUILoginAndReg(message, true));
+    add("domestic sign-in, message", new CInternalLoginAndReg(message, true));
+    // About the domestic dialog's size, so its wrapped texts get the height they need.
+    const QSize domestic(346, 540);
+    windows.emplace_back("domestic QR page",
+                         InDialog({new CQRCodeFrame(wechat, nullptr)}, domestic));
+    windows.emplace_back("domestic binding", InDialog({new CBindFrame(nullptr)}, domestic));
+    windows.emplace_back("domestic password setting",
+                         InDialog({new CSetPasswordFrame(nullptr)}, domestic));
+    windows.emplace_back("domestic sign-in not detected",
+                         InDialog({new CThirdPartyFailedFrame(nullptr)}, domestic));
+    add("member window", new CUIMemberInfo(nullptr, nullptr));
+    auto *bubble = new CTipBubble(nullptr, "tip_bubble");
+    bubble->SetText(offer.license_name);
+    windows.emplace_back("older offer card, bubble",
+                         InDialog({new CUILicenseItem(offer, nullptr), bubble}));
+    windows.emplace_back("strip offer card", InDialog({new CUILicenseItemV2(hotOffer, nullptr)}));
+    auto *menu = new CCustomMenuEx(nullptr);
+    menu->addAction(text("Cancel Subscription"));
+    add("benefit menu", menu);
+    add("cancel confirmation", new CCancelSubConfirm(cancel, nullptr));
+    add("cancel questionnaire", new CCancelSubQuestion(cancel, nullptr));
+    add("cancel by e-mail", new CUICancelSub(cancel, "ann@kxmember.test", nullptr));
+    add("cancel by code", new CInternalCancelSub(cancel, 3, nullptr));
+    add("cancelled", new CCancelSubSuccTip(nullptr));
+    add("cancel failed", new CCancelSubFailedTip(cancel, 1, nullptr));
+    add("discount kept", new CCancelSubDiscountSuccTip("Stay with us", "20% off", "", nullptr));
+    add("change e-mail",
+        new CUIChangeEmail("ann@kxmember.test", QVariant::fromValue(cancel), nullptr));
+    add("quick sign-in", new CQuickLoginDialog(nullptr));
+    add("message box", new CUIMessageBox(text("Are you sure you want to log out?"), nullptr));
+    add("host window", new CHostWindow);
+    auto *page = new CHostOffersPage;
+    page->UpdateData(MemberWithOffers(2));
+    add("host offers page", page);
+    return windows;
+}
+
 } // namespace
 
 // The example host's window, its offers page and its style sheet on the library's windows.
@@ -79,9 +225,15 @@ private slots:
     void initTestCase_data();
     void initTestCase();
     void init();
+    void cleanup();
     void cleanupTestCase();
 
     void styleSheetParsesAndReachesTheLibrary();
+    void everyRuleOfTheSheetSelectsAWidget();
+    void everyTextStandsOutFromItsGround();
+    void toastTextIsReadableOnItsBox();
+    void signInMessageLineTakesTheFieldsInset_data();
+    void signInMessageLineTakesTheFieldsInset();
     void markedFieldTurnsRedUnderTheHostStyle();
     void offersPageRefillsItsRows();
     void buyOpensThePurchasePageAndOffersAVisitorTheQuickSignIn_data();
@@ -91,8 +243,13 @@ private slots:
     void buttonsOpenTheLibraryWindows();
 
 private:
+    // Every window the host can bring up, shown under the sheet in the states where its pictures
+    // show, and grabbed.
+    void OpenEveryWindow();
+
     CMemberManager *m_pMember = nullptr;
     QStringList m_opened;
+    std::vector<std::pair<QString, std::unique_ptr<QWidget>>> m_windows;
 };
 
 void TestExampleHost::initTestCase_data()
@@ -103,7 +260,7 @@ void TestExampleHost::initTestCase_data()
 void TestExampleHost::initTestCase()
 {
     const QString styleSheet = HostStyleSheet();
-    QVERIFY2(!styleSheet.isEmpty(), KX_HOST_STYLE_SHEET);
+    QVERIFY2(!styleSheet.isEmpty(), qPrintable(kHostStyleSheet));
     s_previousHandler = qInstallMessageHandler(RecordStyleWarnings);
     // As the host does: the sheet first, then the facade, which makes the windows.
     qApp->setStyleSheet(styleSheet);
@@ -120,6 +277,11 @@ void TestExampleHost::init()
     Cache().m_stMemberInfo = STMemberInfo();
     Cache().m_nMemberState = 0;
     m_opened.clear();
+}
+
+void TestExampleHost::cleanup()
+{
+    m_windows.clear();
 }
 
 void TestExampleHost::cleanupTestCase()
@@ -140,6 +302,146 @@ void TestExampleHost::styleSheetParsesAndReachesTheLibrary()
     CWindowHarness::Grab(dialog, "sign-in dialog");
     dialog->close();
     QTRY_VERIFY(!dialog);
+}
+
+void TestExampleHost::OpenEveryWindow()
+{
+    // A member whose attached offer has two price options, and the questionnaire's reasons with
+    // the free-text one.
+    STMemberInfo member = CMemberSamples::FullMember();
+    member.permission[0].license_add[0].item.append(CMemberSamples::PriceOption("second"));
+    Cache().m_stMemberInfo = member;
+    Cache().m_nMemberState = 1;
+    Cache().SetQuestionInfo({{"Too expensive", 2}, {"Other", 1}});
+    m_windows = EveryWindow();
+    for (const auto &[name, window] : m_windows) {
+        // A menu pops up; it is never the active window.
+        if (auto *menu = qobject_cast<QMenu *>(window.get()))
+            menu->popup(QPoint(40, 40));
+        QVERIFY2(qobject_cast<QMenu *>(window.get()) ? QTest::qWaitForWindowExposed(window.get())
+                                                      : CWindowHarness::ShowAndWait(window.get()),
+                 qPrintable(name));
+    }
+    // The pictures that show once a person acts: a ticked box, a shown password, the coupon note.
+    for (const QString &name : {"lumo_agree_button", "edit_switch", "checkBox_cancel_sub_reason"}) {
+        QAbstractButton *button = nullptr;
+        for (auto it = m_windows.begin(); !button && it != m_windows.end(); ++it)
+            button = Visible<QAbstractButton>(it->second.get(), name);
+        QVERIFY2(button, qPrintable(name));
+        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY2(button->isChecked() || button->property("show").toBool(), qPrintable(name));
+    }
+    emit CMemberHandler::GetInstance()->SignalGetCouponCountResult(200, 2);
+    QTRY_VERIFY(std::any_of(m_windows.begin(), m_windows.end(), [](const auto &window) {
+        return Visible<QWidget>(window.second.get(), "button_coupon");
+    }));
+    for (const auto &[name, window] : m_windows)
+        CWindowHarness::Grab(window.get(), "pictures, " + name);
+    QWidget *first = m_windows.front().second.get();
+    member_control::CTipBubbleWindow::ShowPopup(
+        {LanguageManager::GetInstance()->GetValue("Request timeout, please try again."), 160},
+        first);
+    QWidget *toast = nullptr;
+    QTRY_VERIFY((toast = first->findChild<member_control::CTipBubbleWindow *>()));
+    CWindowHarness::Grab(toast, "pictures, toast");
+}
+
+// A rule that selects no widget is a mistyped name or a class that went away: each selector of
+// the sheet must pick a widget of the windows the host can bring up.
+void TestExampleHost::everyRuleOfTheSheetSelectsAWidget()
+{
+    OpenEveryWindow();
+    if (QTest::currentTestFailed())
+        return;
+    QStringList dead;
+    const QWidgetList widgets = QApplication::allWidgets();
+    for (const QString &selector : CSheetSelectors(HostStyleSheet()).Selectors()) {
+        const bool selects = std::any_of(widgets.begin(), widgets.end(), [&](const QWidget *w) {
+            return CSheetSelectors::Selects(selector, w);
+        });
+        if (!selects)
+            dead << selector;
+    }
+    QVERIFY2(dead.isEmpty(), qPrintable("rules that select no widget:\n" + dead.join('\n')));
+}
+
+// Each shown text (labels, buttons, boxes) against the colour that covers most of its box, in the
+// window as grabbed: at least 4.5:1, disabled texts too.
+void TestExampleHost::everyTextStandsOutFromItsGround()
+{
+    OpenEveryWindow();
+    if (QTest::currentTestFailed())
+        return;
+    QStringList faint;
+    for (const auto &[name, window] : m_windows) {
+        const QImage image = window->grab().toImage();
+        for (const QWidget *widget : window->findChildren<QWidget *>()) {
+            // Tool windows such as the toast are windows of their own.
+            if (widget->window() != window.get() || !widget->isVisible()
+                || TextOf(widget).trimmed().isEmpty())
+                continue;
+            const QRect box = QRect(widget->mapTo(window.get(), QPoint()), widget->size())
+                & image.rect();
+            const QColor ground = MostCommonColour(image.copy(box));
+            const QColor ink = widget->palette().color(
+                widget->isEnabled() ? QPalette::Active : QPalette::Disabled,
+                widget->foregroundRole());
+            const double contrast = Contrast(ink, ground);
+            if (contrast < 4.5)
+                faint << QString("%1: %2 \"%3\" %4 on %5 (%6)")
+                             .arg(name, widget->objectName(), TextOf(widget).left(30), ink.name(),
+                                  ground.name())
+                             .arg(contrast, 0, 'f', 2);
+        }
+    }
+    QVERIFY2(faint.isEmpty(), qPrintable("texts that do not stand out:\n" + faint.join('\n')));
+}
+
+// The toast's box is the library's, 70 % black; its text colour the host's. Over a white window,
+// where the box is lightest, the text must still stand out.
+void TestExampleHost::toastTextIsReadableOnItsBox()
+{
+    CHostWindow window;
+    QVERIFY(CWindowHarness::ShowAndWait(&window));
+    member_control::CTipBubbleWindow::ShowPopup(
+        {LanguageManager::GetInstance()->GetValue("Request timeout, please try again."), 160},
+        &window);
+    QLabel *text = nullptr;
+    QTRY_VERIFY((text = window.findChild<QLabel *>("bubble_label")));
+    const QColor box = QColor::fromRgbF(1 - 178 / 255.0, 1 - 178 / 255.0, 1 - 178 / 255.0);
+    const double contrast = Contrast(text->palette().color(QPalette::WindowText), box);
+    QVERIFY2(contrast >= 4.5, qPrintable(QString::number(contrast)));
+    delete text->parentWidget();
+}
+
+void TestExampleHost::signInMessageLineTakesTheFieldsInset_data()
+{
+    QTest::addColumn<bool>("overseas");
+    QTest::newRow("overseas") << true;
+    QTest::newRow("domestic") << false;
+}
+
+// The message above the pages ("Your password has been changed…") lines up with the fields in
+// both directions, so it never touches the window's edges.
+void TestExampleHost::signInMessageLineTakesTheFieldsInset()
+{
+    QFETCH(bool, overseas);
+    const QString message = LanguageManager::GetInstance()->GetValue(
+        "Your password has been changed. Please login again.");
+    std::unique_ptr<CBaseLoginAndReg> dialog;
+    if (overseas)
+        dialog.reset(new CUILoginAndReg(message, true));
+    else
+        dialog.reset(new CInternalLoginAndReg(message, true));
+    QVERIFY(CWindowHarness::ShowAndWait(dialog.get()));
+    const auto *label = dialog->findChild<QLabel *>("label_message");
+    const auto *field = Visible<QLineEdit>(dialog.get(), QString());
+    QVERIFY(label && field && label->isVisible());
+    const QRect text(label->mapTo(dialog.get(), label->contentsRect().topLeft()),
+                     label->contentsRect().size());
+    const QRect fieldRect(field->mapTo(dialog.get(), QPoint()), field->size());
+    QCOMPARE(text.left(), fieldRect.left());
+    QCOMPARE(text.right(), fieldRect.right());
 }
 
 void TestExampleHost::markedFieldTurnsRedUnderTheHostStyle()

@@ -305,6 +305,7 @@ void TestFacade::showLoginDialogSignsInByTyping()
     QStringList followUp = Paths();
     followUp.removeAll("/login");
     followUp.removeAll("/permissions");
+    followUp.removeAll(CAccountSamples::PhotoPath());
     followUp.sort();
     QStringList expected = kFollowUp;
     expected.sort();

@@ -23,6 +23,7 @@
 #include <QUrlQuery>
 #include <QtTest>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -265,8 +266,14 @@ void TestHandler::passwordSignInFillsTheMemberFilesAndTheCache()
     Handler().RefreshMemberInfo();
     QVERIFY(memberInfo.wait(20000));
     QCOMPARE(memberInfo.at(0).at(0).toInt(), 200);
-    // The profile first, then the benefits, both with the member's token.
-    const QList<STRecordedRequest> requests = Service().Requests();
+    // The profile first, then the benefits, both with the member's token; the photo the profile
+    // names may be fetched in between.
+    QList<STRecordedRequest> requests = Service().Requests();
+    requests.erase(std::remove_if(requests.begin(), requests.end(),
+                                  [](const STRecordedRequest &request) {
+                                      return request.path == CAccountSamples::PhotoPath();
+                                  }),
+                   requests.end());
     QCOMPARE(requests.at(requests.size() - 2).path, QString("/info"));
     QCOMPARE(requests.last().path, QString("/permissions"));
     QCOMPARE(BodiesOf("/permissions").last().value("token").toString(), token);

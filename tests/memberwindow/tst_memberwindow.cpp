@@ -387,6 +387,7 @@ void TestMemberWindow::memberOpeningRefreshesAndAnnouncesCoupons()
     for (const STRecordedRequest &request : Service().Requests())
         paths << request.path;
     paths.removeAll("/head-photo");
+    paths.removeAll(CAccountSamples::PhotoPath());
     QCOMPARE(paths, QStringList({"/info", "/permissions", "/sku-list", "/my-coupon-count"}));
     for (const STRecordedRequest &request : Service().Requests()) {
         if (request.path == "/my-coupon-count")

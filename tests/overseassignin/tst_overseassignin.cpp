@@ -44,7 +44,6 @@ const char *const kStyleSheet
     = "CUILoginAndReg { qproperty-linkColor: #1a73e8; qproperty-disabledLinkColor: #9aa0a6; }"
       "*[error=\"true\"] { border: 1px solid #d93025; }"
       "QLabel#label_tip { color: #d93025; }"
-      "QLabel#label_message { padding: 0 40px; }"
       "QLabel#label_message[success=\"true\"] { color: #188038; }";
 
 enum ENPage

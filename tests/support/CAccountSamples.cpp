@@ -1,6 +1,11 @@
 #include "CAccountSamples.h"
 
+#include <QBuffer>
+#include <QImage>
 #include <QJsonDocument>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
 
 namespace {
 
@@ -106,11 +111,48 @@ STSampleAccount CAccountSamples::Member(const QString &email, const QString &pas
     account.noticeEmail = "notice." + email;
     account.vipType = 2;
     account.vipTypeOfProduct = 2;
-    account.headPhoto = "https://cdn.kxmember.test/photo/ann.png";
+    account.headPhoto = PhotoPath();
     account.accountUrl = "https://account.kxmember.test/center";
     account.benefits = Benefits();
     account.couponCount = 2;
     return account;
+}
+
+QString CAccountSamples::PhotoPath()
+{
+    return "/sample/head-photo.png";
+}
+
+// A portrait drawn from shapes: head and shoulders on a soft gradient, 160 pixels square.
+QByteArray CAccountSamples::HeadPhoto()
+{
+    static const QByteArray png = [] {
+        QImage image(160, 160, QImage::Format_ARGB32);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QLinearGradient ground(0, 0, 160, 160);
+        ground.setColorAt(0, QColor("#8ec5fc"));
+        ground.setColorAt(1, QColor("#e0c3fc"));
+        painter.fillRect(image.rect(), ground);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor("#3b3f5c"));
+        painter.drawEllipse(QRectF(36, 104, 88, 90));
+        painter.setBrush(QColor("#f2c7a5"));
+        painter.drawEllipse(QRectF(50, 34, 60, 68));
+        QPainterPath hair;
+        hair.moveTo(48, 66);
+        hair.cubicTo(44, 22, 116, 22, 112, 66);
+        hair.cubicTo(104, 46, 70, 40, 48, 66);
+        painter.setBrush(QColor("#5a3825"));
+        painter.drawPath(hair);
+        painter.end();
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        return bytes;
+    }();
+    return png;
 }
 
 QJsonArray CAccountSamples::Benefits()

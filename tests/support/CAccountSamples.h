@@ -11,8 +11,12 @@ class CAccountSamples
 public:
     CAccountSamples() = delete;
 
-    // A VIP member with the sample benefits and two coupons; passwordValue as the client sends it.
+    // A VIP member with the sample benefits, two coupons and the sample head photo (PhotoPath(),
+    // which the store turns into an address on its service); passwordValue as the client sends it.
     static STSampleAccount Member(const QString &email, const QString &passwordValue);
+    // Where the service serves HeadPhoto(), a PNG drawn here.
+    static QString PhotoPath();
+    static QByteArray HeadPhoto();
 
     // "/permissions" entries: an automatic subscription (cancellable in the program, with items,
     // a child benefit and an attached offer) and an expired consumable bought through Apple.

@@ -1,5 +1,6 @@
 #include "CAccountService.h"
 
+#include "CAccountSamples.h"
 #include "CHostBundle.h"
 #include "CPublicFunction.h"
 #include "CTestCertificates.h"
@@ -33,6 +34,7 @@ CAccountService::CAccountService(const STServerIdentity &identity, const STServi
     , m_service(identity, port)
 {
     m_interfaces.SetBaseUrl(m_service.BaseUrl());
+    m_store.SetServiceAddress(m_service.BaseUrl());
     m_service.SetHandler([this](const STRecordedRequest &request) { return Answer(request); });
 }
 
@@ -74,6 +76,8 @@ std::unique_ptr<CAccountService> CAccountService::StartInBundle()
 
 std::optional<STScriptedReply> CAccountService::Answer(const STRecordedRequest &request)
 {
+    if (request.path == CAccountSamples::PhotoPath())
+        return STScriptedReply::Raw(200, CAccountSamples::HeadPhoto());
     const CAccountInterfaces::STInterface *row = CAccountInterfaces::Find(request.path);
     if (!row)
         return std::nullopt;

@@ -31,6 +31,8 @@ STSampleAccount CAccountStore::AddAccount(const STSampleAccount &account)
     STSampleAccount stored = account;
     if (stored.memberId == 0)
         stored.memberId = m_nextMemberId;
+    if (stored.headPhoto.startsWith('/'))
+        stored.headPhoto.prepend(m_serviceAddress);
     m_nextMemberId = qMax(m_nextMemberId, stored.memberId + 1);
     m_accounts.insert(stored.memberId, stored);
     return stored;

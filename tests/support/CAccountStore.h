@@ -21,7 +21,10 @@ public:
     // No account yet; the catalogue of CAccountSamples::Catalog().
     CAccountStore();
 
-    // Stores the account (a member id of 0 gets the next free one) and returns it as stored.
+    // The address of the service that serves the store: a head photo given as a path is there.
+    void SetServiceAddress(const QString &baseUrl) { m_serviceAddress = baseUrl; }
+    // Stores the account (a member id of 0 gets the next free one, a head photo given as a path
+    // the service's address) and returns it as stored.
     STSampleAccount AddAccount(const STSampleAccount &account);
     std::optional<STSampleAccount> Account(qint64 memberId) const;
     // The account with this e-mail address (any case) or mobile number.
@@ -70,6 +73,7 @@ private:
     mutable QMutex m_mutex;
     QMap<qint64, STSampleAccount> m_accounts;
     qint64 m_nextMemberId = 10001;
+    QString m_serviceAddress;
     QHash<QString, qint64> m_tokens;
     QHash<QString, QString> m_codes; // address in lower case -> code
     STCatalog m_catalog;
