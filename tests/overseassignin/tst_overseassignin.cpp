@@ -22,6 +22,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMovie>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QtTest>
@@ -80,6 +82,21 @@ QString ClickLink(QLabel *label, const QString &wanted = QString())
     return QString();
 }
 
+// The title of the HTML page at the address, fetched over verified HTTPS; empty unless it came
+// with HTTP 200.
+QString PageTitle(const QUrl &url)
+{
+    QNetworkAccessManager network;
+    std::unique_ptr<QNetworkReply> reply(network.get(QNetworkRequest(url)));
+    QSignalSpy finished(reply.get(), &QNetworkReply::finished);
+    if (!finished.wait(kAnswerWaitMs) || reply->error() != QNetworkReply::NoError
+        || reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200
+        || !reply->header(QNetworkRequest::ContentTypeHeader).toString().startsWith("text/html"))
+        return QString();
+    static const QRegularExpression title("<title>([^<]*)</title>");
+    return title.match(QString::fromUtf8(reply->readAll())).captured(1);
+}
+
 } // namespace
 
 class TestOverseasSignIn : public QObject
@@ -105,6 +122,7 @@ private slots:
     void signUpRefusals();
     void invalidInviteCodeSendsNoSignUp();
     void linksOpenTheirPages();
+    void linksOpenPagesOfTheLocalService();
     void providerSignInPollsUntilCompleted();
     void providerDeadlineAndBack();
     void lateAnswerOfAnEarlierClickIsDropped();
@@ -595,6 +613,29 @@ void TestOverseasSignIn::linksOpenTheirPages()
 
     QVERIFY(!ClickLink(Find<QLabel>("label_back", CreatePage)).isEmpty());
     QCOMPARE(Stack()->currentIndex(), int(LoginPage));
+}
+
+void TestOverseasSignIn::linksOpenPagesOfTheLocalService()
+{
+    // As the demo's and the real-display test's bundles name them.
+    QVERIFY(m_service->UseInBundle(m_service->OwnPages()));
+    const auto restore = qScopeGuard([this] { m_service->UseInBundle(); });
+    QVERIFY(Open());
+    QCOMPARE(ClickLink(Find<QLabel>("label_fgt", LoginPage)), QString("Forgot"));
+    QVERIFY(!ClickLink(Find<QLabel>("label_signup", LoginPage)).isEmpty());
+    auto *policy = Find<QLabel>("label_policy", CreatePage);
+    QCOMPARE(ClickLink(policy, "Terms"), QString("Terms"));
+    QCOMPARE(ClickLink(policy, "Policy"), QString("Policy"));
+    // The account centre, which a sign-up opens, and the member's own pages below it.
+    m_opened << QUrl(Handler().GetUrl(PageSignUp)) << QUrl(Handler().GetUrl(PageUserGuide));
+
+    const QStringList titles = {"Reset password", "Terms and conditions", "Privacy policy",
+                                "Account centre", "Account centre"};
+    QCOMPARE(m_opened.size(), titles.size());
+    for (int i = 0; i < titles.size(); ++i) {
+        QCOMPARE(m_opened.at(i).scheme(), QString("https"));
+        QCOMPARE(PageTitle(m_opened.at(i)), titles.at(i));
+    }
 }
 
 void TestOverseasSignIn::providerSignInPollsUntilCompleted()

@@ -9,6 +9,21 @@
 
 namespace {
 
+// The site's pages the service serves itself, in the order of STSitePages, and the sign-in
+// pages of providers it hands out.
+struct STOwnPage
+{
+    const char *path;
+    const char *title;
+};
+const STOwnPage kOwnPages[] = {
+    {"/pages/account-center/", "Account centre"},
+    {"/pages/reset-password/", "Reset password"},
+    {"/pages/terms-conditions/", "Terms and conditions"},
+    {"/pages/privacy-policy/", "Privacy policy"},
+    {"/auth-page/", "Sign-in with a provider"},
+};
+
 // The members of a request: the JSON body of a POST, the query items (all text) of a GET.
 QJsonObject Members(const STRecordedRequest &request, bool post)
 {
@@ -44,13 +59,41 @@ CAccountService::STSitePages CAccountService::SitePages()
             "https://www.kxmember.test/company/privacy-policy/"};
 }
 
-bool CAccountService::UseInBundle() const
+CAccountService::STSitePages CAccountService::OwnPages() const
 {
-    const STSitePages pages = SitePages();
-    const QString urls = QString("[UrlFormal]\nAccountCenter=%1\nForgotpsw=%2\nTerm=%3\n"
-                                 "Policy=%4\nAccountInterface=%5\n")
-                             .arg(pages.accountCentre, pages.forgotPassword, pages.terms,
-                                  pages.privacy, BaseUrl());
+    const auto address = [this](int page) { return BaseUrl() + kOwnPages[page].path; };
+    return {address(0), address(1), address(2), address(3)};
+}
+
+std::optional<STScriptedReply> CAccountService::OwnPage(const STRecordedRequest &request)
+{
+    if (request.method != "GET")
+        return std::nullopt;
+    for (const STOwnPage &page : kOwnPages) {
+        if (!request.path.startsWith(page.path))
+            continue;
+        const QByteArray title(page.title);
+        STScriptedReply reply = STScriptedReply::Raw(
+            200,
+            "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>" + title
+                + "</title></head>\n<body><h1>" + title
+                + "</h1><p>A page of the local account service, standing in for the account "
+                  "site's.</p></body></html>\n");
+        reply.contentType = "text/html; charset=utf-8";
+        return reply;
+    }
+    return std::nullopt;
+}
+
+QStringList CAccountService::UrlGroup(const STSitePages &pages) const
+{
+    return {"AccountCenter=" + pages.accountCentre, "Forgotpsw=" + pages.forgotPassword,
+            "Term=" + pages.terms, "Policy=" + pages.privacy, "AccountInterface=" + BaseUrl()};
+}
+
+bool CAccountService::UseInBundle(const STSitePages &pages) const
+{
+    const QString urls = "[UrlFormal]\n" + UrlGroup(pages).join('\n') + '\n';
     if (!CHostBundle::WriteResource("conf/url_config.ini", urls.toUtf8()))
         return false;
     CUrlConfig::InitServerType(UrlFormal, QString());
@@ -76,7 +119,7 @@ std::optional<STScriptedReply> CAccountService::Answer(const STRecordedRequest &
 {
     const CAccountInterfaces::STInterface *row = CAccountInterfaces::Find(request.path);
     if (!row)
-        return std::nullopt;
+        return OwnPage(request);
     if (request.method != row->method)
         return STScriptedReply::Json(MethodError, "method error");
     const bool post = request.method == "POST";
