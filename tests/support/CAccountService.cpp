@@ -5,6 +5,7 @@
 #include "CTestCertificates.h"
 #include "CUrlConfig.h"
 
+#include <QJsonDocument>
 #include <QUrlQuery>
 
 namespace {
@@ -21,6 +22,7 @@ const STOwnPage kOwnPages[] = {
     {"/pages/reset-password/", "Reset password"},
     {"/pages/terms-conditions/", "Terms and conditions"},
     {"/pages/privacy-policy/", "Privacy policy"},
+    {"/pages/shop/", "Purchase"},
     {"/auth-page/", "Sign-in with a provider"},
 };
 
@@ -56,13 +58,21 @@ CAccountService::STSitePages CAccountService::SitePages()
     return {"https://account.kxmember.test/account-center/",
             "https://account.kxmember.test/reset-password/",
             "https://www.kxmember.test/company/terms-conditions/",
-            "https://www.kxmember.test/company/privacy-policy/"};
+            "https://www.kxmember.test/company/privacy-policy/",
+            "https://shop.kxmember.test/"};
 }
 
 CAccountService::STSitePages CAccountService::OwnPages() const
 {
     const auto address = [this](int page) { return BaseUrl() + kOwnPages[page].path; };
-    return {address(0), address(1), address(2), address(3)};
+    return {address(0), address(1), address(2), address(3), address(4)};
+}
+
+QJsonArray CAccountService::WithOwnShop(const QJsonArray &entries) const
+{
+    QByteArray text = QJsonDocument(entries).toJson(QJsonDocument::Compact);
+    text.replace(SitePages().shop.toUtf8(), OwnPages().shop.toUtf8());
+    return QJsonDocument::fromJson(text).array();
 }
 
 std::optional<STScriptedReply> CAccountService::OwnPage(const STRecordedRequest &request)

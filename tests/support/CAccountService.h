@@ -50,12 +50,16 @@ public:
         QString forgotPassword;
         QString terms;
         QString privacy;
+        // Where the sample offers' and benefits' purchase addresses start.
+        QString shop;
     };
     static STSitePages SitePages();
     // The same pages served by the service itself over https: every GET at or below one of
     // these addresses, and at a provider's sign-in page, is answered with a small HTML page of
     // its own, so that every link of a window pointed at the service opens a page.
     STSitePages OwnPages() const;
+    // Sample entries (offers, benefits) whose purchase addresses lead to OwnPages().shop.
+    QJsonArray WithOwnShop(const QJsonArray &entries) const;
     // The keys of a url_config.ini group naming the pages and the service, one "key=address"
     // each.
     QStringList UrlGroup(const STSitePages &pages) const;

@@ -123,7 +123,12 @@ int main(int argc, char *argv[])
     const QString sentPassword = parser.isSet(domestic) ? CPublicFunction::encryptJson(password)
                                                         : CPublicFunction::encryptMd5(password);
     STSampleAccount member = CAccountSamples::Member(email, sentPassword);
+    // Every page the windows open is one of the service's own.
     member.accountUrl = service.OwnPages().accountCentre;
+    member.benefits = service.WithOwnShop(member.benefits);
+    STCatalog catalog = service.Store().Catalog();
+    catalog.offers = service.WithOwnShop(catalog.offers);
+    service.Store().SetCatalog(catalog);
     service.Store().AddAccount(member);
     PrintLine("email " + email);
     PrintLine("password " + password);
