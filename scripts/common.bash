@@ -20,9 +20,9 @@ kx_jobs() {
 
 # Reads a build's output on stdin, keeps all of it in the log file given and shows its progress:
 # on a terminal one line that moves (percentage and the step), elsewhere a short line at each
-# further tenth of the build. Ends on "built", or "up to date" when there was nothing to do.
+# further tenth of the build.
 kx_show_progress() {
-  local log=$1 line percent shown=-10 worked=false width=${COLUMNS:-}
+  local log=$1 line percent shown=-10 width=${COLUMNS:-}
   local tty=false
   [ -t 1 ] && tty=true
   $tty && [ -z "$width" ] && width=$(tput cols 2>/dev/null || echo 80)
@@ -31,7 +31,6 @@ kx_show_progress() {
     [[ $line =~ ^\[\ *([0-9]+)%\]\ (.*)$ ]] || continue
     [[ ${BASH_REMATCH[2]} == "Built target "* ]] && continue
     percent=${BASH_REMATCH[1]}
-    worked=true
     if $tty; then
       line="   ${percent}% ${BASH_REMATCH[2]}"
       printf '\r\033[K%s' "${line:0:$((width - 1))}"
@@ -41,7 +40,7 @@ kx_show_progress() {
     fi
   done
   $tty && printf '\r\033[K'
-  if $worked; then echo "   built"; else echo "   up to date"; fi
+  return 0
 }
 
 # kx_build DIR [CONFIGURE OPTIONS...] [-- BUILD OPTIONS...]: configures the tree in DIR and builds
@@ -66,6 +65,7 @@ kx_build() {
     kx_build_failed "$dir" building
     return 1
   fi
+  echo "   built"
 }
 
 kx_build_failed() {
