@@ -22,8 +22,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMovie>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QtTest>
@@ -80,21 +78,6 @@ QString ClickLink(QLabel *label, const QString &wanted = QString())
         }
     }
     return QString();
-}
-
-// The title of the HTML page at the address, fetched over verified HTTPS; empty unless it came
-// with HTTP 200.
-QString PageTitle(const QUrl &url)
-{
-    QNetworkAccessManager network;
-    std::unique_ptr<QNetworkReply> reply(network.get(QNetworkRequest(url)));
-    QSignalSpy finished(reply.get(), &QNetworkReply::finished);
-    if (!finished.wait(kAnswerWaitMs) || reply->error() != QNetworkReply::NoError
-        || reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200
-        || !reply->header(QNetworkRequest::ContentTypeHeader).toString().startsWith("text/html"))
-        return QString();
-    static const QRegularExpression title("<title>([^<]*)</title>");
-    return title.match(QString::fromUtf8(reply->readAll())).captured(1);
 }
 
 } // namespace
@@ -636,7 +619,7 @@ void TestOverseasSignIn::linksOpenPagesOfTheLocalService()
 
     for (auto page = opened.cbegin(); page != opened.cend(); ++page) {
         QCOMPARE(page.value().scheme(), QString("https"));
-        QCOMPARE(PageTitle(page.value()), page.key().section(" (", 0, 0));
+        QCOMPARE(CAccountService::PageTitle(page.value()), page.key().section(" (", 0, 0));
     }
 }
 

@@ -5,7 +5,12 @@
 #include "CTestCertificates.h"
 #include "CUrlConfig.h"
 
+#include <QEventLoop>
 #include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QRegularExpression>
+#include <QTimer>
 #include <QUrlQuery>
 
 namespace {
@@ -66,6 +71,22 @@ CAccountService::STSitePages CAccountService::OwnPages() const
 {
     const auto address = [this](int page) { return BaseUrl() + kOwnPages[page].path; };
     return {address(0), address(1), address(2), address(3), address(4)};
+}
+
+QString CAccountService::PageTitle(const QUrl &url, int timeoutMs)
+{
+    QNetworkAccessManager network;
+    std::unique_ptr<QNetworkReply> reply(network.get(QNetworkRequest(url)));
+    QEventLoop loop;
+    QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    loop.exec();
+    if (!reply->isFinished() || reply->error() != QNetworkReply::NoError
+        || reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200
+        || !reply->header(QNetworkRequest::ContentTypeHeader).toString().startsWith("text/html"))
+        return QString();
+    static const QRegularExpression title("<title>([^<]*)</title>");
+    return title.match(QString::fromUtf8(reply->readAll())).captured(1);
 }
 
 QJsonArray CAccountService::WithOwnShop(const QJsonArray &entries) const

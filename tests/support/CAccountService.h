@@ -58,6 +58,10 @@ public:
     // these addresses, and at a provider's sign-in page, is answered with a small HTML page of
     // its own, so that every link of a window pointed at the service opens a page.
     STSitePages OwnPages() const;
+    // The title of the HTML page at the address, fetched as a browser would, over HTTPS verified
+    // against the CA the process trusts; empty unless it came with HTTP 200. Waits on a nested
+    // event loop for at most the given time.
+    static QString PageTitle(const QUrl &url, int timeoutMs = 20000);
     // Sample entries (offers, benefits) whose purchase addresses lead to OwnPages().shop.
     QJsonArray WithOwnShop(const QJsonArray &entries) const;
     // The keys of a url_config.ini group naming the pages and the service, one "key=address"
