@@ -194,6 +194,8 @@ void TestMemberWindow::initTestCase()
 {
     m_service = CAccountService::StartInBundle();
     QVERIFY(m_service);
+    // The window's pages are the service's own, as in the demo, so a click's page can be fetched.
+    QVERIFY(m_service->UseInBundle(m_service->OwnPages()));
     SetProductIdentity("PC-7", "KXBrand");
     Cache().m_strGuestUuid = "guest-7";
     Cache().m_strGuestID = "G-7";
@@ -201,6 +203,7 @@ void TestMemberWindow::initTestCase()
     STSampleAccount account
         = CAccountSamples::Member(kEmail, CPublicFunction::encryptMd5(kPassword));
     account.couponCount = 3;
+    account.accountUrl = m_service->OwnPages().accountCentre;
     m_account = m_service->Store().AddAccount(account);
     CUrlOpener::SetBrowser([this](const QUrl &url) {
         m_opened << url;
@@ -584,6 +587,7 @@ void TestMemberWindow::pages()
     QCOMPARE(m_opened.size(), 1);
     const QUrl page = m_opened.first();
     QCOMPARE(page, QUrl(Handler().GetUrl(static_cast<ENUrlType>(type))));
+    QCOMPARE(CAccountService::PageTitle(page), QString("Account centre"));
     QCOMPARE(m_window->isVisible(), !closes);
     // The record's token (a visitor's is empty) travels only inside "signal", where the site
     // reads it; the guide's address carries none.

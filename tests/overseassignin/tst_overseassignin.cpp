@@ -104,6 +104,7 @@ private slots:
     void signUpRefusals();
     void invalidInviteCodeSendsNoSignUp();
     void linksOpenTheirPages();
+    void linksOpenPagesOfTheLocalService();
     void providerSignInPollsUntilCompleted();
     void providerDeadlineAndBack();
     void lateAnswerOfAnEarlierClickIsDropped();
@@ -595,6 +596,31 @@ void TestOverseasSignIn::linksOpenTheirPages()
 
     QVERIFY(!ClickLink(Find<QLabel>("label_back", CreatePage)).isEmpty());
     QCOMPARE(Stack()->currentIndex(), int(LoginPage));
+}
+
+void TestOverseasSignIn::linksOpenPagesOfTheLocalService()
+{
+    // As the demo's and the real-display test's bundles name them.
+    QVERIFY(m_service->UseInBundle(m_service->OwnPages()));
+    const auto restore = qScopeGuard([this] { m_service->UseInBundle(); });
+    QVERIFY(Open());
+    QMap<QString, QUrl> opened;
+    QCOMPARE(ClickLink(Find<QLabel>("label_fgt", LoginPage)), QString("Forgot"));
+    opened.insert("Reset password", m_opened.last());
+    QVERIFY(!ClickLink(Find<QLabel>("label_signup", LoginPage)).isEmpty());
+    auto *policy = Find<QLabel>("label_policy", CreatePage);
+    QCOMPARE(ClickLink(policy, "Terms"), QString("Terms"));
+    opened.insert("Terms and conditions", m_opened.last());
+    QCOMPARE(ClickLink(policy, "Policy"), QString("Policy"));
+    opened.insert("Privacy policy", m_opened.last());
+    // The account centre, which a sign-up opens, and the member's own pages below it.
+    opened.insert("Account centre", QUrl(Handler().GetUrl(PageSignUp)));
+    opened.insert("Account centre (user guide)", QUrl(Handler().GetUrl(PageUserGuide)));
+
+    for (auto page = opened.cbegin(); page != opened.cend(); ++page) {
+        QCOMPARE(page.value().scheme(), QString("https"));
+        QCOMPARE(CAccountService::PageTitle(page.value()), page.key().section(" (", 0, 0));
+    }
 }
 
 void TestOverseasSignIn::providerSignInPollsUntilCompleted()

@@ -6,9 +6,31 @@
 #include "CTestCertificates.h"
 #include "CUrlConfig.h"
 
+#include <QEventLoop>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QRegularExpression>
+#include <QTimer>
 #include <QUrlQuery>
 
 namespace {
+
+// The site's pages the service serves itself, in the order of STSitePages, and the sign-in
+// pages of providers it hands out.
+struct STOwnPage
+{
+    const char *path;
+    const char *title;
+};
+const STOwnPage kOwnPages[] = {
+    {"/pages/account-center/", "Account centre"},
+    {"/pages/reset-password/", "Reset password"},
+    {"/pages/terms-conditions/", "Terms and conditions"},
+    {"/pages/privacy-policy/", "Privacy policy"},
+    {"/pages/shop/", "Purchase"},
+    {"/auth-page/", "Sign-in with a provider"},
+};
 
 // The members of a request: the JSON body of a POST, the query items (all text) of a GET.
 QJsonObject Members(const STRecordedRequest &request, bool post)
@@ -43,16 +65,68 @@ CAccountService::STSitePages CAccountService::SitePages()
     return {"https://account.kxmember.test/account-center/",
             "https://account.kxmember.test/reset-password/",
             "https://www.kxmember.test/company/terms-conditions/",
-            "https://www.kxmember.test/company/privacy-policy/"};
+            "https://www.kxmember.test/company/privacy-policy/",
+            "https://shop.kxmember.test/"};
 }
 
-bool CAccountService::UseInBundle() const
+CAccountService::STSitePages CAccountService::OwnPages() const
 {
-    const STSitePages pages = SitePages();
-    const QString urls = QString("[UrlFormal]\nAccountCenter=%1\nForgotpsw=%2\nTerm=%3\n"
-                                 "Policy=%4\nAccountInterface=%5\n")
-                             .arg(pages.accountCentre, pages.forgotPassword, pages.terms,
-                                  pages.privacy, BaseUrl());
+    const auto address = [this](int page) { return BaseUrl() + kOwnPages[page].path; };
+    return {address(0), address(1), address(2), address(3), address(4)};
+}
+
+QString CAccountService::PageTitle(const QUrl &url, int timeoutMs)
+{
+    QNetworkAccessManager network;
+    std::unique_ptr<QNetworkReply> reply(network.get(QNetworkRequest(url)));
+    QEventLoop loop;
+    QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    loop.exec();
+    if (!reply->isFinished() || reply->error() != QNetworkReply::NoError
+        || reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200
+        || !reply->header(QNetworkRequest::ContentTypeHeader).toString().startsWith("text/html"))
+        return QString();
+    static const QRegularExpression title("<title>([^<]*)</title>");
+    return title.match(QString::fromUtf8(reply->readAll())).captured(1);
+}
+
+QJsonArray CAccountService::WithOwnShop(const QJsonArray &entries) const
+{
+    QByteArray text = QJsonDocument(entries).toJson(QJsonDocument::Compact);
+    text.replace(SitePages().shop.toUtf8(), OwnPages().shop.toUtf8());
+    return QJsonDocument::fromJson(text).array();
+}
+
+std::optional<STScriptedReply> CAccountService::OwnPage(const STRecordedRequest &request)
+{
+    if (request.method != "GET")
+        return std::nullopt;
+    for (const STOwnPage &page : kOwnPages) {
+        if (!request.path.startsWith(page.path))
+            continue;
+        const QByteArray title(page.title);
+        STScriptedReply reply = STScriptedReply::Raw(
+            200,
+            "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>" + title
+                + "</title></head>\n<body><h1>" + title
+                + "</h1><p>A page of the local account service, standing in for the account "
+                  "site's.</p></body></html>\n");
+        reply.contentType = "text/html; charset=utf-8";
+        return reply;
+    }
+    return std::nullopt;
+}
+
+QStringList CAccountService::UrlGroup(const STSitePages &pages) const
+{
+    return {"AccountCenter=" + pages.accountCentre, "Forgotpsw=" + pages.forgotPassword,
+            "Term=" + pages.terms, "Policy=" + pages.privacy, "AccountInterface=" + BaseUrl()};
+}
+
+bool CAccountService::UseInBundle(const STSitePages &pages) const
+{
+    const QString urls = "[UrlFormal]\n" + UrlGroup(pages).join('\n') + '\n';
     if (!CHostBundle::WriteResource("conf/url_config.ini", urls.toUtf8()))
         return false;
     CUrlConfig::InitServerType(UrlFormal, QString());
@@ -80,7 +154,7 @@ std::optional<STScriptedReply> CAccountService::Answer(const STRecordedRequest &
         return STScriptedReply::Raw(200, CAccountSamples::HeadPhoto());
     const CAccountInterfaces::STInterface *row = CAccountInterfaces::Find(request.path);
     if (!row)
-        return std::nullopt;
+        return OwnPage(request);
     if (request.method != row->method)
         return STScriptedReply::Json(MethodError, "method error");
     const bool post = request.method == "POST";

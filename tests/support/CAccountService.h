@@ -10,7 +10,7 @@
 //        "mac" or "operating_type" not "app";
 //   4003 "method error": a GET interface posted to, or a POST interface read with GET.
 // Then 401 for an unknown or expired token where the interface needs one. A path outside the
-// protocol gets HTTP 404.
+// protocol gets HTTP 404, except the site's pages the service serves itself (OwnPages()).
 
 #include "AccountServiceRecords.h"
 #include "CAccountInterfaces.h"
@@ -50,11 +50,27 @@ public:
         QString forgotPassword;
         QString terms;
         QString privacy;
+        // Where the sample offers' and benefits' purchase addresses start.
+        QString shop;
     };
     static STSitePages SitePages();
-    // Names the service and SitePages() in the bundle's conf/url_config.ini for the formal
-    // server and loads the URL table; call it before the handler is made, which reads it once.
-    bool UseInBundle() const;
+    // The same pages served by the service itself over https: every GET at or below one of
+    // these addresses, and at a provider's sign-in page, is answered with a small HTML page of
+    // its own, so that every link of a window pointed at the service opens a page.
+    STSitePages OwnPages() const;
+    // The title of the HTML page at the address, fetched as a browser would, over HTTPS verified
+    // against the CA the process trusts; empty unless it came with HTTP 200. Waits on a nested
+    // event loop for at most the given time.
+    static QString PageTitle(const QUrl &url, int timeoutMs = 20000);
+    // Sample entries (offers, benefits) whose purchase addresses lead to OwnPages().shop.
+    QJsonArray WithOwnShop(const QJsonArray &entries) const;
+    // The keys of a url_config.ini group naming the pages and the service, one "key=address"
+    // each.
+    QStringList UrlGroup(const STSitePages &pages) const;
+    // Names the service and the pages in the bundle's conf/url_config.ini for the formal server
+    // and loads the URL table; call it before the handler is made, which reads the service's
+    // address once. The pages are read each time one is opened.
+    bool UseInBundle(const STSitePages &pages = SitePages()) const;
 
     // The start of a test whose windows talk to the service: the library started in the bundle,
     // the test CA trusted, a service listening and named in the bundle. Null, with a warning,
@@ -70,6 +86,7 @@ public:
 private:
     // Runs on the service's thread for every request that no scripted reply covers.
     std::optional<STScriptedReply> Answer(const STRecordedRequest &request);
+    static std::optional<STScriptedReply> OwnPage(const STRecordedRequest &request);
     bool HasEnvelope(const QJsonObject &members) const;
     bool IsSignedRight(const QJsonObject &members, bool post) const;
 

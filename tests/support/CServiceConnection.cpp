@@ -16,7 +16,7 @@ QByteArray HttpResponse(const STScriptedReply &reply, bool close)
 {
     return "HTTP/1.1 " + QByteArray::number(reply.httpStatus) + ' '
         + kReasonPhrases.value(reply.httpStatus, "Status") + "\r\n"
-        + "Content-Type: application/json\r\n"
+        + "Content-Type: " + reply.contentType + "\r\n"
         + "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n"
         + "Connection: " + (close ? "close" : "keep-alive") + "\r\n\r\n" + reply.body;
 }

@@ -33,6 +33,7 @@ struct STScriptedReply
 {
     int httpStatus = 200;
     QByteArray body;
+    QByteArray contentType = "application/json";
     int delayMs = 0;
     bool withheld = false;
 

@@ -4,7 +4,9 @@
 //
 // Prints on stdout, one per line: "email <address>", "password <text>" (throwaway demo data,
 // new every run; the service expects its lower-case hex MD5, as an overseas client without the
-// brand switch sends it; with --domestic the form a domestic client sends), then
+// brand switch sends it; with --domestic the form a domestic client sends), one
+// "url <key>=<address>" per key of a url_config.ini group naming the service and the pages it
+// serves itself (the account centre, the password reset, the terms, the privacy policy), then
 // "base-url https://127.0.0.1:<port>" once it listens.
 
 #include "CAccountSamples.h"
@@ -68,10 +70,10 @@ int main(int argc, char *argv[])
         "The local account service for trying the member library.\n"
         "\n"
         "To point a host bundle at it, in <bundle>/Contents/Resources/Member/:\n"
-        "  conf/url_config.ini  set AccountInterface=<base-url> in the group of the bundle's\n"
-        "                       server type: [UrlTest] when temp.dat holds 0 or no number,\n"
-        "                       [UrlPre] for 1, [UrlFormal] for any other number or\n"
-        "                       without temp.dat.\n"
+        "  conf/url_config.ini  the printed \"url\" lines, without \"url \", in the group of\n"
+        "                       the bundle's server type: [UrlTest] when temp.dat holds 0 or\n"
+        "                       no number, [UrlPre] for 1, [UrlFormal] for any other number\n"
+        "                       or without temp.dat. A group empties the keys it leaves out.\n"
         "  conf/network.ini     keep the network probes on this machine:\n"
         "                       [Reachability] FirstHost=localhost, SecondHost=localhost;\n"
         "                       [Geolocation] Host=127.0.0.1:9.\n"
@@ -120,9 +122,18 @@ int main(int argc, char *argv[])
     const QString password = QUuid::createUuid().toString(QUuid::Id128).left(12);
     const QString sentPassword = parser.isSet(domestic) ? CPublicFunction::encryptJson(password)
                                                         : CPublicFunction::encryptMd5(password);
-    service.Store().AddAccount(CAccountSamples::Member(email, sentPassword));
+    STSampleAccount member = CAccountSamples::Member(email, sentPassword);
+    // Every page the windows open is one of the service's own.
+    member.accountUrl = service.OwnPages().accountCentre;
+    member.benefits = service.WithOwnShop(member.benefits);
+    STCatalog catalog = service.Store().Catalog();
+    catalog.offers = service.WithOwnShop(catalog.offers);
+    service.Store().SetCatalog(catalog);
+    service.Store().AddAccount(member);
     PrintLine("email " + email);
     PrintLine("password " + password);
+    for (const QString &line : service.UrlGroup(service.OwnPages()))
+        PrintLine("url " + line);
     PrintLine("base-url " + service.BaseUrl());
     return app.exec();
 }

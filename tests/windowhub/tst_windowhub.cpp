@@ -87,12 +87,20 @@ QList<CTipBubbleWindow *> ToastsOf(QWidget *parent)
     return parent->findChildren<CTipBubbleWindow *>();
 }
 
-// Debug lines written while it lives, with their category.
+// Debug lines written while it lives, with their category; the library's, off by default, on.
 class CLogCapture
 {
 public:
-    CLogCapture() { s_previous = qInstallMessageHandler(&CLogCapture::Handle); }
-    ~CLogCapture() { qInstallMessageHandler(s_previous); }
+    CLogCapture()
+    {
+        QLoggingCategory::setFilterRules("kxmember.debug=true");
+        s_previous = qInstallMessageHandler(&CLogCapture::Handle);
+    }
+    ~CLogCapture()
+    {
+        qInstallMessageHandler(s_previous);
+        QLoggingCategory::setFilterRules(QString());
+    }
 
     static QStringList s_lines;
 
