@@ -13,6 +13,7 @@
 #include "KXLog.h"
 #include "LanguageManager.h"
 #include "MemberText.h"
+#include "SecureAddress.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -20,7 +21,6 @@
 #include <QPointer>
 #include <QThread>
 #include <QTimer>
-#include <QUrl>
 #include <QWidget>
 
 #include <memory>
@@ -46,13 +46,6 @@ CCacheMemberData *Cache()
 CMemberHandler *Handler()
 {
     return CMemberHandler::GetInstance();
-}
-
-// The purchase page carries the member's token, so it goes only where a certificate vouches for
-// the host.
-bool IsHttpsWithHost(const QUrl &url)
-{
-    return url.isValid() && url.scheme() == "https" && !url.host().isEmpty();
 }
 
 } // namespace
@@ -342,11 +335,8 @@ bool CMemberManager::ShowLoginPrompt(const QString &strText)
 
 void CMemberManager::OpenLicenseUrl(const QString &strUrl, const QString &strData)
 {
-    const QUrl given(strUrl, QUrl::TolerantMode);
-    if (!IsHttpsWithHost(given)) {
-        KXLOG_TEXT(QString("purchase page not opened, scheme:%1").arg(given.scheme()));
+    if (!secure_address::Admit(strUrl, "purchase page"))
         return;
-    }
     CCacheMemberData *cache = Cache();
     const QString langCode
         = CUrlConfig::GetLangCode(LanguageManager::GetInstance()->GetLanguageName());

@@ -8,6 +8,7 @@
 #include "KXLog.h"
 #include "KXMemberLogging.h"
 #include "STUninstallData.h"
+#include "SecureAddress.h"
 
 #include <QColor>
 #include <QCoreApplication>
@@ -182,6 +183,8 @@ QString CPublicFunction::GetLinkText(const QString &strText, const QColor &color
 QString CPublicFunction::OpenUrlByParam(const QString &strUrl, const QString &strParamName,
                                         const QMap<QString, QString> &values, bool bOpen)
 {
+    if (!secure_address::Admit(strUrl, "address with " + strParamName))
+        return QString();
     QJsonObject object;
     for (auto it = values.constBegin(); it != values.constEnd(); ++it)
         object.insert(it.key(), it.value());

@@ -151,6 +151,8 @@ private slots:
     void pageAddresses_data();
     void pageAddresses();
     void pageWithoutLanguageCodeUsesEN();
+    void signedPagesGoOnlyToHttpsAddresses_data();
+    void signedPagesGoOnlyToHttpsAddresses();
     void offerParametersCannotOverrideThePageParameters();
 
 private:
@@ -856,6 +858,59 @@ void TestHandler::pageWithoutLanguageCodeUsesEN()
     const QString address = Handler().GetUrl(PageUserGuide);
     LanguageManager::GetInstance()->UpdateLanguage("English");
     QCOMPARE(address, kAccountCentre + "userguide?language=EN&pid=7&custom=");
+}
+
+void TestHandler::signedPagesGoOnlyToHttpsAddresses_data()
+{
+    QTest::addColumn<QString>("accountCentre");
+    QTest::addColumn<QString>("memberUrl");
+    QTest::addColumn<QString>("base");
+
+    const QString site = "https://acc.kxmember.test/acc/";
+    QTest::newRow("account centre and service address over http")
+        << "http://acc.kxmember.test/acc/"
+        << "http://svc.kxmember.test/acc/" << QString();
+    QTest::newRow("account centre over http, no service address")
+        << "http://acc.kxmember.test/acc/" << QString() << QString();
+    QTest::newRow("account centre without a scheme") << "acc.kxmember.test/acc/"
+                                                     << "ftp://svc.kxmember.test/" << QString();
+    QTest::newRow("service address over http, account centre https")
+        << site << "http://svc.kxmember.test/acc/" << site;
+    QTest::newRow("service address https") << "http://acc.kxmember.test/acc/" << site << site;
+}
+
+// Every page whose address carries "signal" (the member's token) is made only for an https
+// address; a refused one is logged without its query. The guide carries none and stays.
+void TestHandler::signedPagesGoOnlyToHttpsAddresses()
+{
+    QFETCH(QString, accountCentre);
+    QFETCH(QString, memberUrl);
+    QFETCH(QString, base);
+    const QString configured = g_mapUrl.value(AccountCenter);
+    g_mapUrl[AccountCenter] = accountCentre;
+    Cache().m_stMemberInfo.email = kEmail;
+    Cache().m_stMemberInfo.token = "tok-secret";
+    Cache().m_stMemberInfo.url = memberUrl;
+    const QString logPath = QString::fromStdString(KXLogging::LogFolder()) + "/KXMember.log";
+    const int logStart = CTestFiles::ReadAll(logPath).size();
+
+    QStringList addresses;
+    for (ENUrlType page : {PageAccountCenter, PageSignUp, PageCoupons, PageAccountInformation})
+        addresses << Handler().GetUrl(page);
+    const QString guide = Handler().GetUrl(PageUserGuide);
+    g_mapUrl[AccountCenter] = configured;
+
+    const QString log = QString::fromUtf8(CTestFiles::ReadAll(logPath).mid(logStart));
+    for (const QString &address : qAsConst(addresses)) {
+        QCOMPARE(address.isEmpty(), base.isEmpty());
+        if (!base.isEmpty())
+            QVERIFY2(address.startsWith(base) && address.contains("&signal="), qPrintable(address));
+    }
+    QCOMPARE(log.count("address with signal refused, not an https address: "),
+             base.isEmpty() ? addresses.size() : 0);
+    QVERIFY(!log.contains("signal="));
+    QVERIFY(!log.contains("?origin="));
+    QVERIFY2(guide.startsWith(base.isEmpty() ? accountCentre : base), qPrintable(guide));
 }
 
 // The offer's parameters come from the service and are appended to an address that carries the

@@ -80,8 +80,8 @@ private slots:
     void linkTextTakesTheColourOfTheUpperCaseLinkOnly();
     void urlParameterJoinsWithQuestionMarkOrAmpersand_data();
     void urlParameterJoinsWithQuestionMarkOrAmpersand();
-    void urlIsOpenedOnlyWhenAskedAndOnlyForWebSchemes_data();
-    void urlIsOpenedOnlyWhenAskedAndOnlyForWebSchemes();
+    void signedUrlIsOpenedOnlyWhenAskedAndOnlyOverHttps_data();
+    void signedUrlIsOpenedOnlyWhenAskedAndOnlyOverHttps();
 
 private:
     QString m_shippedHeaders;
@@ -407,13 +407,16 @@ void TestHostFiles::urlParameterJoinsWithQuestionMarkOrAmpersand()
              QString(R"({"email":"a@b.test","token":"t0k+/="})"));
 }
 
-void TestHostFiles::urlIsOpenedOnlyWhenAskedAndOnlyForWebSchemes_data()
+void TestHostFiles::signedUrlIsOpenedOnlyWhenAskedAndOnlyOverHttps_data()
 {
     QTest::addColumn<QString>("address");
     QTest::addColumn<bool>("open");
     QTest::addColumn<bool>("opened");
     QTest::newRow("https") << "https://shop.test/buy?sku=1" << true << true;
-    QTest::newRow("http") << "HTTP://shop.test/buy" << true << true;
+    QTest::newRow("upper-case https") << "HTTPS://shop.test/buy" << true << true;
+    QTest::newRow("http") << "http://shop.test/buy" << true << false;
+    QTest::newRow("no scheme") << "shop.test/buy?sku=1" << true << false;
+    QTest::newRow("https without a host") << "https:///buy" << true << false;
     QTest::newRow("not asked") << "https://shop.test/buy" << false << false;
     QTest::newRow("file") << "file:///etc/passwd" << true << false;
     QTest::newRow("custom scheme") << "ms-settings:network" << true << false;
@@ -421,7 +424,7 @@ void TestHostFiles::urlIsOpenedOnlyWhenAskedAndOnlyForWebSchemes_data()
     QTest::newRow("relative") << "/local/path" << true << false;
 }
 
-void TestHostFiles::urlIsOpenedOnlyWhenAskedAndOnlyForWebSchemes()
+void TestHostFiles::signedUrlIsOpenedOnlyWhenAskedAndOnlyOverHttps()
 {
     QFETCH(QString, address);
     QFETCH(bool, open);
@@ -433,6 +436,8 @@ void TestHostFiles::urlIsOpenedOnlyWhenAskedAndOnlyForWebSchemes()
     });
     const QString url = CPublicFunction::OpenUrlByParam(address, "uc_signal", {{"k", "v"}}, open);
     QCOMPARE(browser.size(), opened ? 1 : 0);
+    // A refused address is not even built: the signed value goes nowhere.
+    QCOMPARE(url.isEmpty(), open && !opened);
     if (opened) {
         QCOMPARE(browser.first(), QUrl(url, QUrl::TolerantMode));
         QVERIFY(QUrlQuery(browser.first()).hasQueryItem("uc_signal"));
