@@ -1,5 +1,6 @@
 #include "CParseMemberInfo.h"
 
+#include "CAtomicFile.h"
 #include "CCredentialStore.h"
 #include "CFileScrambler.h"
 #include "CXmlInput.h"
@@ -9,7 +10,6 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -298,14 +298,14 @@ STLicenseInfo OfferFromJson(const QJsonObject &object)
 // unless the file has been written since. Called with the file's mutex held.
 void RemoveWithRetry(const QString &path, QMutex &mutex, const quint64 &generation)
 {
-    if (QFile::remove(path) || !QFileInfo::exists(path))
+    if (CAtomicFile::Remove(path))
         return;
     const quint64 failedGeneration = generation;
     QTimer::singleShot(kRemoveRetryMs, Qt::PreciseTimer, QCoreApplication::instance(),
                        [path, &mutex, &generation, failedGeneration] {
                            QMutexLocker locker(&mutex);
                            if (generation == failedGeneration)
-                               QFile::remove(path);
+                               CAtomicFile::Remove(path);
                        });
 }
 

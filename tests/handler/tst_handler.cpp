@@ -20,6 +20,7 @@
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QTemporaryDir>
 #include <QUrlQuery>
 #include <QtTest>
 
@@ -134,6 +135,7 @@ private slots:
     void cleanup();
 
     void passwordSignInFillsTheMemberFilesAndTheCache();
+    void linksAtTheMemberFilesLeaveTheirTargetsAlone();
     void signInBodiesCarryTheEncodedPassword_data();
     void signInBodiesCarryTheEncodedPassword();
     void storedTokenSignsInSilently();
@@ -304,6 +306,38 @@ void TestHandler::passwordSignInFillsTheMemberFilesAndTheCache()
     QCOMPARE(BodiesOf("/logout").at(0).value("token").toString(), token);
     QVERIFY(!m_service->Store().AccountForToken(token));
     QVERIFY(!Handler().IsTokenExist());
+}
+
+// Links planted in the data folder before a sign-in, pointing at files of the user's.
+void TestHandler::linksAtTheMemberFilesLeaveTheirTargetsAlone()
+{
+    QTemporaryDir home;
+    const QByteArray victim = "the user's own file\n";
+    const QStringList files = {CPathConfig::GetInfoPath(), CPathConfig::GetNonTokenInfoPath()};
+    for (const QString &file : files) {
+        const QString target = home.filePath(QFileInfo(file).fileName());
+        QVERIFY(CTestFiles::WriteAll(target, victim));
+        QVERIFY(QFile::link(target, file));
+    }
+
+    QVERIFY(!SignIn().isEmpty());
+    QSignalSpy memberInfo(&Handler(), &CMemberHandler::SignalMemberInfoResult);
+    Handler().RefreshMemberInfo();
+    QVERIFY(memberInfo.wait(20000));
+    QSignalSpy offers(&Handler(), &CMemberHandler::SignalSkuResult);
+    Handler().RefreshLicenseInfo();
+    QVERIFY(offers.wait(20000));
+    QCOMPARE(Cache().m_stMemberInfo.permission.size(), CAccountSamples::Benefits().size());
+    QSignalSpy signOut(&Handler(), &CMemberHandler::SignalLogoutResult);
+    Handler().LogOut(true);
+    QVERIFY(signOut.wait(5000));
+
+    for (const QString &file : files)
+        QCOMPARE(CTestFiles::ReadAll(home.filePath(QFileInfo(file).fileName())), victim);
+    QVERIFY(!QFileInfo(files.at(0)).isSymLink() && !QFileInfo::exists(files.at(0)));
+    NonTokenCache stored;
+    QVERIFY(CParseMemberInfo::ReadNonTokenInfo(stored));
+    QCOMPARE(stored.license.size(), CAccountSamples::Catalog().offers.size());
 }
 
 void TestHandler::signInBodiesCarryTheEncodedPassword_data()
