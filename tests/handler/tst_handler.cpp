@@ -27,6 +27,8 @@
 #include <functional>
 #include <memory>
 
+#include <unistd.h>
+
 Q_DECLARE_METATYPE(ENUrlType)
 using RequestCall = std::function<void(CMemberHandler &)>;
 Q_DECLARE_METATYPE(RequestCall)
@@ -136,6 +138,8 @@ private slots:
 
     void passwordSignInFillsTheMemberFilesAndTheCache();
     void linksAtTheMemberFilesLeaveTheirTargetsAlone();
+    void benefitsReachTheSessionWhenTheMemberFileCannotBeRead_data();
+    void benefitsReachTheSessionWhenTheMemberFileCannotBeRead();
     void signInBodiesCarryTheEncodedPassword_data();
     void signInBodiesCarryTheEncodedPassword();
     void storedTokenSignsInSilently();
@@ -338,6 +342,48 @@ void TestHandler::linksAtTheMemberFilesLeaveTheirTargetsAlone()
     NonTokenCache stored;
     QVERIFY(CParseMemberInfo::ReadNonTokenInfo(stored));
     QCOMPARE(stored.license.size(), CAccountSamples::Catalog().offers.size());
+}
+
+void TestHandler::benefitsReachTheSessionWhenTheMemberFileCannotBeRead_data()
+{
+    QTest::addColumn<QString>("replacement");
+    QTest::newRow("a folder in its place") << "folder";
+    QTest::newRow("no permission to read") << "mode 000";
+    QTest::newRow("does not parse") << "garbage";
+}
+
+// Whenever the service answered, the session has the answer's data, whatever became of the file.
+void TestHandler::benefitsReachTheSessionWhenTheMemberFileCannotBeRead()
+{
+    QFETCH(QString, replacement);
+    if (replacement == "mode 000" && ::geteuid() == 0)
+        QSKIP("root reads a file of any mode");
+    const QString dataFile = CPathConfig::GetInfoPath();
+    QDir(dataFile).removeRecursively();
+    QVERIFY(!SignIn().isEmpty());
+    QVERIFY(QFile::remove(dataFile));
+    if (replacement == "folder") {
+        QVERIFY(QDir().mkpath(dataFile));
+    } else {
+        QVERIFY(CTestFiles::WriteAll(dataFile, "not a member file"));
+        if (replacement == "mode 000")
+            QVERIFY(QFile::setPermissions(dataFile, {}));
+    }
+    const QString logPath = QString::fromStdString(KXLogging::LogFolder()) + "/KXMember.log";
+    const int logStart = CTestFiles::ReadAll(logPath).size();
+
+    QSignalSpy memberInfo(&Handler(), &CMemberHandler::SignalMemberInfoResult);
+    QVERIFY(Handler().RefreshPermissionInfoSync());
+    QTRY_COMPARE(memberInfo.size(), 1);
+    QCOMPARE(memberInfo.at(0).at(0).toInt(), 200);
+    QCOMPARE(Cache().m_stMemberInfo.permission.size(), CAccountSamples::Benefits().size());
+    QCOMPARE(Cache().m_stMemberInfo.email, kEmail);
+    QVERIFY(CTestFiles::ReadAll(logPath).mid(logStart).contains(
+        "member data file unreadable, left as it is; kept for this session: " + dataFile.toUtf8()));
+
+    QFile::setPermissions(dataFile, QFile::ReadOwner | QFile::WriteOwner);
+    QDir(dataFile).removeRecursively();
+    QFile::remove(dataFile);
 }
 
 void TestHandler::signInBodiesCarryTheEncodedPassword_data()
