@@ -27,8 +27,6 @@
 #include <functional>
 #include <memory>
 
-#include <unistd.h>
-
 Q_DECLARE_METATYPE(ENUrlType)
 using RequestCall = std::function<void(CMemberHandler &)>;
 Q_DECLARE_METATYPE(RequestCall)
@@ -346,29 +344,19 @@ void TestHandler::linksAtTheMemberFilesLeaveTheirTargetsAlone()
 
 void TestHandler::benefitsReachTheSessionWhenTheMemberFileCannotBeRead_data()
 {
-    QTest::addColumn<QString>("replacement");
-    QTest::newRow("a folder in its place") << "folder";
-    QTest::newRow("no permission to read") << "mode 000";
-    QTest::newRow("does not parse") << "garbage";
+    CTestFiles::AddUnreadableRows();
 }
 
 // Whenever the service answered, the session has the answer's data, whatever became of the file.
 void TestHandler::benefitsReachTheSessionWhenTheMemberFileCannotBeRead()
 {
-    QFETCH(QString, replacement);
-    if (replacement == "mode 000" && ::geteuid() == 0)
+    QFETCH(QString, unreadable);
+    if (CTestFiles::IsReadAnyway(unreadable))
         QSKIP("root reads a file of any mode");
     const QString dataFile = CPathConfig::GetInfoPath();
-    QDir(dataFile).removeRecursively();
+    CTestFiles::RemoveUnreadable(dataFile);
     QVERIFY(!SignIn().isEmpty());
-    QVERIFY(QFile::remove(dataFile));
-    if (replacement == "folder") {
-        QVERIFY(QDir().mkpath(dataFile));
-    } else {
-        QVERIFY(CTestFiles::WriteAll(dataFile, "not a member file"));
-        if (replacement == "mode 000")
-            QVERIFY(QFile::setPermissions(dataFile, {}));
-    }
+    QVERIFY(CTestFiles::MakeUnreadable(dataFile, unreadable));
     const QString logPath = QString::fromStdString(KXLogging::LogFolder()) + "/KXMember.log";
     const int logStart = CTestFiles::ReadAll(logPath).size();
 
@@ -381,9 +369,7 @@ void TestHandler::benefitsReachTheSessionWhenTheMemberFileCannotBeRead()
     QVERIFY(CTestFiles::ReadAll(logPath).mid(logStart).contains(
         "member data file unreadable, left as it is; kept for this session: " + dataFile.toUtf8()));
 
-    QFile::setPermissions(dataFile, QFile::ReadOwner | QFile::WriteOwner);
-    QDir(dataFile).removeRecursively();
-    QFile::remove(dataFile);
+    CTestFiles::RemoveUnreadable(dataFile);
 }
 
 void TestHandler::signInBodiesCarryTheEncodedPassword_data()

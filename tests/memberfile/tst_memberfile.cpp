@@ -16,8 +16,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <unistd.h>
-
 Q_DECLARE_METATYPE(STMemberInfo)
 Q_DECLARE_METATYPE(NonTokenCache)
 
@@ -651,30 +649,19 @@ void TestMemberFile::failedWriteKeepsTheOldFileButTheSessionHasTheNewData()
 
 void TestMemberFile::fileUnreadableAfterSignInLeavesTheSessionItsData_data()
 {
-    QTest::addColumn<QString>("replacement");
-    QTest::newRow("a folder in its place") << "folder";
-    QTest::newRow("no permission to read") << "mode 000";
-    QTest::newRow("does not parse") << "garbage";
+    CTestFiles::AddUnreadableRows();
 }
 
 // The file goes bad between the sign-in's write and the service's answers: the file is left as
 // it is, and the session reads everything it was given since.
 void TestMemberFile::fileUnreadableAfterSignInLeavesTheSessionItsData()
 {
-    QFETCH(QString, replacement);
-    if (replacement == "mode 000" && ::geteuid() == 0)
+    QFETCH(QString, unreadable);
+    if (CTestFiles::IsReadAnyway(unreadable))
         QSKIP("root reads a file of any mode");
     const STMemberInfo member = FullMember();
     QVERIFY(CParseMemberInfo::WirteAccountInfo(member));
-    QVERIFY(QFile::remove(m_dataFile));
-    const QByteArray garbage = "\x01\x02 not a member file";
-    if (replacement == "folder") {
-        QVERIFY(QDir().mkpath(m_dataFile + "/inner"));
-    } else {
-        QVERIFY(CTestFiles::WriteAll(m_dataFile, garbage));
-        if (replacement == "mode 000")
-            QVERIFY(QFile::setPermissions(m_dataFile, {}));
-    }
+    QVERIFY(CTestFiles::MakeUnreadable(m_dataFile, unreadable));
 
     QVERIFY(!CParseMemberInfo::WirtePermissionInfo(member.permission));
     QVERIFY(!CParseMemberInfo::WirteBaseInfo(member));
@@ -686,14 +673,14 @@ void TestMemberFile::fileUnreadableAfterSignInLeavesTheSessionItsData()
     QCOMPARE(session.member_name, member.member_name);
     QCOMPARE(session.email, member.email);
 
-    if (replacement == "folder") {
+    if (unreadable == "folder") {
         QVERIFY(QFileInfo(m_dataFile + "/inner").isDir());
     } else {
         QVERIFY(QFile::setPermissions(m_dataFile, QFile::ReadOwner | QFile::WriteOwner));
-        QCOMPARE(CTestFiles::ReadAll(m_dataFile), garbage);
+        QCOMPARE(CTestFiles::ReadAll(m_dataFile), CTestFiles::Garbage());
     }
     // An account write replaces a file it can replace, with a good one.
-    const bool isReplaced = replacement != "folder";
+    const bool isReplaced = unreadable != "folder";
     QCOMPARE(CParseMemberInfo::WirteAccountInfo(member), isReplaced);
     QCOMPARE(QFileInfo(m_dataFile).isFile(), isReplaced);
     QCOMPARE(CParseMemberInfo::WirtePermissionInfo(member.permission), isReplaced);
