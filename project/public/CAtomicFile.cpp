@@ -69,12 +69,13 @@ int CreateTemporary(const QByteArray &target, QByteArray &name)
     return -1;
 }
 
-// The temporary takes the permissions of a regular file it replaces.
+// The temporary takes the permissions of a regular file it replaces, except that the library
+// can always read and write its own file again.
 void KeepPermissions(int fd, const QByteArray &target)
 {
     struct stat existing;
     if (::lstat(target.constData(), &existing) == 0 && S_ISREG(existing.st_mode))
-        ::fchmod(fd, existing.st_mode & 07777);
+        ::fchmod(fd, (existing.st_mode & 07777) | S_IRUSR | S_IWUSR);
 }
 
 } // namespace

@@ -15,7 +15,8 @@ public:
     CAtomicFile() = delete;
 
     // True only when the new contents are in place. A link at the path is replaced by the file,
-    // whatever it points at; a file there keeps its permissions.
+    // whatever it points at; a file there keeps its permissions, readable and writable by its
+    // owner.
     static bool Write(const QString &path, const QByteArray &contents);
     // False, and contents unchanged, unless a regular file is at the path itself; a link or any
     // other kind of file there is refused with a log line.

@@ -117,6 +117,7 @@ private slots:
     void ownFilesAreNeverReachedThroughALink_data();
     void ownFilesAreNeverReachedThroughALink();
     void ownFileReadRefusesPipesAndFolders();
+    void ownFileWriteKeepsPermissionsItsOwnerCanUse();
 
 private:
     QString m_shippedHeaders;
@@ -597,6 +598,25 @@ void TestHostFiles::ownFileReadRefusesPipesAndFolders()
     QVERIFY(QFileInfo(inner + "/kept").isDir());
     QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot),
              QStringList({"inner", "pipe"}));
+}
+
+void TestHostFiles::ownFileWriteKeepsPermissionsItsOwnerCanUse()
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath("own");
+    // The bits of the file's mode; the "user" ones only repeat some of them.
+    const QFile::Permissions kModeBits = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+        | QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
+        | QFile::WriteOther | QFile::ExeOther;
+    const QFile::Permissions shared = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup;
+    for (const QFile::Permissions &before : {shared, QFile::Permissions()}) {
+        QVERIFY(CTestFiles::WriteAll(path, "old"));
+        QVERIFY(QFile::setPermissions(path, before));
+        QVERIFY(CAtomicFile::Write(path, "new"));
+        QCOMPARE(QFileInfo(path).permissions() & kModeBits,
+                 before | QFile::ReadOwner | QFile::WriteOwner);
+        QCOMPARE(CTestFiles::ReadAll(path), QByteArray("new"));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestHostFiles)
