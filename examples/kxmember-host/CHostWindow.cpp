@@ -9,7 +9,6 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTimer>
-#include <QUrl>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -35,15 +34,13 @@ QString ArgumentText(ENActivityRelatedErrorType value)
 }
 
 // The addresses of the member's pages carry a signed query with the member's token: only where
-// they lead is shown.
+// they lead is shown, whatever their scheme, or none.
 QString ArgumentText(const QString &value)
 {
     if (value.isEmpty())
         return "\"\"";
-    const QUrl url(value);
-    if (url.isValid() && url.scheme().startsWith("http") && url.hasQuery())
-        return url.toString(QUrl::RemoveQuery) + "?...";
-    return value;
+    const int query = value.indexOf('?');
+    return query < 0 ? value : value.left(query) + "?...";
 }
 
 QString ArgumentText(const QByteArray &value)

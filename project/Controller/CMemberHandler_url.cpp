@@ -7,10 +7,10 @@
 #include "CPublicFunction.h"
 #include "CUrlConfig.h"
 #include "LanguageManager.h"
+#include "SecureAddress.h"
 
 #include <QHash>
 #include <QMap>
-#include <QUrl>
 
 namespace {
 
@@ -67,17 +67,12 @@ const QHash<int, STPageRule> &PageRules()
     return rules;
 }
 
-bool IsHttpsAddress(const QString &address)
-{
-    const QUrl url(address, QUrl::StrictMode);
-    return url.isValid() && url.scheme() == "https" && !url.host().isEmpty();
-}
-
 // The member's account page from the service, only when it is an https address: the pages
 // carry the member's token, so they go nowhere the configuration does not vouch for otherwise.
 QString AccountBase(const QString &memberUrl)
 {
-    return IsHttpsAddress(memberUrl) ? memberUrl : CUrlConfig::GetUrl(AccountCenter);
+    return secure_address::IsHttpsWithHost(memberUrl) ? memberUrl
+                                                      : CUrlConfig::GetUrl(AccountCenter);
 }
 
 QString PageBase(const STPageRule &rule, const QString &memberUrl)

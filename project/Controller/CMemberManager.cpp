@@ -15,6 +15,7 @@
 #include "LanguageManager.h"
 #include "MemberPurchasePage.h"
 #include "MemberText.h"
+#include "SecureAddress.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -22,7 +23,6 @@
 #include <QPointer>
 #include <QThread>
 #include <QTimer>
-#include <QUrl>
 #include <QWidget>
 
 #include <memory>
@@ -48,13 +48,6 @@ CCacheMemberData *Cache()
 CMemberHandler *Handler()
 {
     return CMemberHandler::GetInstance();
-}
-
-// The purchase page carries the member's token, so it goes only where a certificate vouches for
-// the host.
-bool IsHttpsWithHost(const QUrl &url)
-{
-    return url.isValid() && url.scheme() == "https" && !url.host().isEmpty();
 }
 
 } // namespace
@@ -349,11 +342,8 @@ void CMemberManager::OpenLicenseUrl(const QString &strUrl, const QString &strDat
 
 bool member_purchase::OpenPage(const QString &strUrl, const QString &strData)
 {
-    const QUrl given(strUrl, QUrl::TolerantMode);
-    if (!IsHttpsWithHost(given)) {
-        KXLOG_TEXT(QString("purchase page not opened, scheme:%1").arg(given.scheme()));
+    if (!secure_address::Admit(strUrl, "purchase page"))
         return false;
-    }
     CCacheMemberData *cache = Cache();
     const QString langCode
         = CUrlConfig::GetLangCode(LanguageManager::GetInstance()->GetLanguageName());

@@ -1,5 +1,6 @@
 #include "CParseMemberInfo.h"
 
+#include "CAtomicFile.h"
 #include "CCredentialStore.h"
 #include "CFileScrambler.h"
 #include "CXmlInput.h"
@@ -9,7 +10,6 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -27,6 +27,7 @@ quint64 CParseMemberInfo::s_dataFileGeneration = 0;
 quint64 CParseMemberInfo::s_nonTokenFileGeneration = 0;
 std::optional<QByteArray> CParseMemberInfo::s_unsavedDataFile;
 std::optional<QByteArray> CParseMemberInfo::s_unsavedNonTokenFile;
+bool CParseMemberInfo::s_isDataFileLeft = false;
 
 namespace {
 
@@ -298,14 +299,14 @@ STLicenseInfo OfferFromJson(const QJsonObject &object)
 // unless the file has been written since. Called with the file's mutex held.
 void RemoveWithRetry(const QString &path, QMutex &mutex, const quint64 &generation)
 {
-    if (QFile::remove(path) || !QFileInfo::exists(path))
+    if (CAtomicFile::Remove(path))
         return;
     const quint64 failedGeneration = generation;
     QTimer::singleShot(kRemoveRetryMs, Qt::PreciseTimer, QCoreApplication::instance(),
                        [path, &mutex, &generation, failedGeneration] {
                            QMutexLocker locker(&mutex);
                            if (generation == failedGeneration)
-                               QFile::remove(path);
+                               CAtomicFile::Remove(path);
                        });
 }
 
@@ -712,6 +713,7 @@ void CParseMemberInfo::RemoveMemberData()
     {
         QMutexLocker locker(&m_mutex);
         s_unsavedDataFile.reset();
+        s_isDataFileLeft = false;
         RemoveWithRetry(ms_strDataFilePath, m_mutex, s_dataFileGeneration);
     }
     CCredentialStore::Remove(kCredentialService, CredentialKey(ms_strDataFilePath));
@@ -748,33 +750,39 @@ bool CParseMemberInfo::WriteAccount(const STMemberInfo &info, bool withProfile)
         output.EndElement();
     }
     output.EndElement();
+    // The whole file is new: whatever the old one held, this one may replace it.
+    s_isDataFileLeft = false;
     return DataFileSlot().Save(output.Bytes());
 }
 
-// A file that exists but cannot be read or parsed is left alone. Secrets of a file written
-// before the store leave it only once the store has taken them.
+// Secrets of a file written before the store leave it only once the store has taken them. A file
+// that exists but cannot be read or parsed is left as it is; the session still gets the element.
 bool CParseMemberInfo::ReplaceRootElement(const char *tagName, const ElementWriter &write)
 {
     QMutexLocker locker(&m_mutex);
     std::optional<QByteArray> payload;
-    if (!LoadForRewrite(payload))
-        return false;
+    bool isReadable = LoadForRewrite(payload);
     bool dropLegacy = false;
     const STLegacySecrets legacy = payload ? ReadLegacySecrets(*payload) : STLegacySecrets();
     if (legacy.Any()) {
         locker.unlock();
         dropLegacy = StoreSecrets(ms_strDataFilePath, ResolveSecrets(legacy, ms_strDataFilePath));
         locker.relock();
-        if (!LoadForRewrite(payload))
-            return false;
+        isReadable = LoadForRewrite(payload);
     }
     QByteArray rewritten;
-    if (!RewriteRoot(payload, tagName, write, dropLegacy, rewritten)) {
-        KXLOG_TEXT(
-            QString("member data file unreadable, not rewritten: %1").arg(ms_strDataFilePath));
+    if (isReadable && RewriteRoot(payload, tagName, write, dropLegacy, rewritten)) {
+        if (!s_isDataFileLeft)
+            return DataFileSlot().Save(rewritten);
+        s_unsavedDataFile = rewritten;
         return false;
     }
-    return DataFileSlot().Save(rewritten);
+    KXLOG_TEXT(QString("member data file unreadable, left as it is; kept for this session: %1")
+                   .arg(ms_strDataFilePath));
+    RewriteRoot(std::nullopt, tagName, write, false, rewritten);
+    s_unsavedDataFile = rewritten;
+    s_isDataFileLeft = true;
+    return false;
 }
 
 bool CParseMemberInfo::LoadForRewrite(std::optional<QByteArray> &payload)
@@ -783,11 +791,8 @@ bool CParseMemberInfo::LoadForRewrite(std::optional<QByteArray> &payload)
     if (!s_unsavedDataFile && !QFileInfo::exists(ms_strDataFilePath))
         return true;
     QByteArray loaded;
-    if (!DataFileSlot().Load(loaded)) {
-        KXLOG_TEXT(
-            QString("member data file unreadable, not rewritten: %1").arg(ms_strDataFilePath));
+    if (!DataFileSlot().Load(loaded))
         return false;
-    }
     payload = loaded;
     return true;
 }

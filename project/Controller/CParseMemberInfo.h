@@ -39,7 +39,9 @@ public:
     static bool WirteAccountInfo(const STMemberInfo &info);
     // The account and the profile in one write, as a profile answer brings them.
     static bool WirteAccountAndBaseInfo(const STMemberInfo &info);
-    // Replace every "base" or "permission" element of the file by one new last element.
+    // Replace every "base" or "permission" element of the file by one new last element. A file
+    // that cannot be read or parsed is left as it is: the session reads the new elements in its
+    // place until an account write replaces it.
     static bool WirteBaseInfo(const STMemberInfo &info);
     static bool WirtePermissionInfo(const QVector<STPermissionInfo> &permissions);
     static bool WirteNonTokenInfo(const NonTokenCache &cache);
@@ -70,6 +72,9 @@ private:
     // What a failed write was to put into the file, until a write succeeds or the file goes.
     static std::optional<QByteArray> s_unsavedDataFile;
     static std::optional<QByteArray> s_unsavedNonTokenFile;
+    // The member data file could not be read or parsed: s_unsavedDataFile holds what the session
+    // was given, which only a whole new file (an account write) may replace it with.
+    static bool s_isDataFileLeft;
 };
 
 // The XML steps of the member data file; no lock of their own.

@@ -13,6 +13,7 @@
 #include "KXLog.h"
 #include "LanguageManager.h"
 #include "MemberText.h"
+#include "SecureAddress.h"
 #include "ServiceAnswerTable.h"
 
 #include <QDateTime>
@@ -97,11 +98,6 @@ bool IsSignInEmail(const QString &email)
 }
 
 // The provider page carries the poll's key: only a real https page is opened.
-bool IsProviderPage(const QUrl &url)
-{
-    return url.isValid() && url.scheme() == QLatin1String("https") && !url.host().isEmpty();
-}
-
 unsigned int NowSeconds()
 {
     return static_cast<unsigned int>(QDateTime::currentSecsSinceEpoch());
@@ -744,7 +740,8 @@ void CUILoginAndReg::slotGetThirdPartyAuthLoginInfoResult(CommonResponseData str
     if (!IsOwnThirdPartyAnswer(struResponseData))
         return;
     const QUrl page(url, QUrl::StrictMode);
-    if (struResponseData.code != 200 || !IsProviderPage(page) || !CUrlOpener::Open(page)) {
+    if (struResponseData.code != 200 || !secure_address::IsHttpsWithHost(page)
+        || !CUrlOpener::Open(page)) {
         m_pStackedWidget->setCurrentIndex(NotDetectedPage);
         return;
     }

@@ -99,5 +99,7 @@ public:
     };
     static QVector<STCall> RecordedCalls(unsigned long long view);
     static STWindowState RecordedState(unsigned long long view);
+    // How many views have records; those of a window go when the window is destroyed.
+    static int RecordedViews();
     static void ClearRecord();
 };

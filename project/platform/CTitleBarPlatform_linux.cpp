@@ -1,6 +1,10 @@
 #include "CTitleBarPlatform.h"
 
+#include <QGuiApplication>
 #include <QHash>
+#include <QWindow>
+
+#include <algorithm>
 
 // There is no native title bar here: the window's title area is the Qt title strip. The calls
 // only keep a record of what they would have done to each view's window.
@@ -18,9 +22,26 @@ STRecord &Record()
     return record;
 }
 
+// A view's records go with its window; a view that names no window keeps them.
+void ForgetWithItsWindow(unsigned long long view)
+{
+    const QWindowList windows = QGuiApplication::allWindows();
+    const auto window = std::find_if(windows.begin(), windows.end(), [view](QWindow *candidate) {
+        return candidate->handle() && candidate->winId() == view;
+    });
+    if (window == windows.end())
+        return;
+    QObject::connect(*window, &QObject::destroyed, *window, [view] {
+        Record().calls.remove(view);
+        Record().windows.remove(view);
+    });
+}
+
 CTitleBarPlatform::STWindowState &Window(const char *function, unsigned long long view,
                                          int topOffset, Qt::LayoutDirection direction, bool enable)
 {
+    if (!Record().calls.contains(view))
+        ForgetWithItsWindow(view);
     Record().calls[view].append(
         {QString::fromLatin1(function), view, topOffset, direction, enable});
     return Record().windows[view];
@@ -80,6 +101,11 @@ QVector<CTitleBarPlatform::STCall> CTitleBarPlatform::RecordedCalls(unsigned lon
 CTitleBarPlatform::STWindowState CTitleBarPlatform::RecordedState(unsigned long long view)
 {
     return Record().windows.value(view);
+}
+
+int CTitleBarPlatform::RecordedViews()
+{
+    return Record().calls.size();
 }
 
 void CTitleBarPlatform::ClearRecord()

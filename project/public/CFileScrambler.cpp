@@ -4,8 +4,6 @@
 #include "CMemberKeys.h"
 #include "CPublicFunction.h"
 
-#include <QFile>
-
 namespace {
 
 constexpr int kWordIndex = 10;
@@ -63,8 +61,6 @@ bool CFileScrambler::WriteFile(const QString &path, const QByteArray &payload)
 
 bool CFileScrambler::ReadFile(const QString &path, QByteArray &payload)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    return Unscramble(file.readAll(), payload);
+    QByteArray scrambled;
+    return CAtomicFile::Read(path, scrambled) && Unscramble(scrambled, payload);
 }

@@ -80,7 +80,7 @@ public:
     static void SetParamForAppProperty(const char *name, const QVariant &value);
     static QString GetLinkText(const QString &strText, const QColor &color);
     // The address with the protected parameter appended; opened in the browser when bOpen is
-    // true and the address is http or https.
+    // true. Empty, and nothing opened, unless the address is https with a host.
     static QString OpenUrlByParam(const QString &strUrl, const QString &strParamName,
                                   const QMap<QString, QString> &values, bool bOpen);
 

@@ -8,6 +8,7 @@
 #include "KXLog.h"
 #include "KXMemberLogging.h"
 #include "STUninstallData.h"
+#include "SecureAddress.h"
 
 #include <QColor>
 #include <QCoreApplication>
@@ -41,15 +42,24 @@ QString CustomPath()
         + "/custom";
 }
 
-// The file's text up to a NUL byte; empty when it cannot be read.
+QString TextUpToNul(const QByteArray &bytes)
+{
+    const int nul = bytes.indexOf('\0');
+    return QString::fromUtf8(nul < 0 ? bytes : bytes.left(nul));
+}
+
+// The text of a file the installation provides, up to a NUL byte; empty when it cannot be read.
 QString ReadText(const QString &path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QString();
-    const QByteArray bytes = file.readAll();
-    const int nul = bytes.indexOf('\0');
-    return QString::fromUtf8(nul < 0 ? bytes : bytes.left(nul));
+    return file.open(QIODevice::ReadOnly) ? TextUpToNul(file.readAll()) : QString();
+}
+
+// The same for a file of the library's own.
+QString ReadOwnText(const QString &path)
+{
+    QByteArray bytes;
+    return CAtomicFile::Read(path, bytes) ? TextUpToNul(bytes) : QString();
 }
 
 QString WithoutLineEnds(QString text)
@@ -126,7 +136,7 @@ QString CPublicFunction::GetFirstRunDatetime()
     const QString path = ExecutableFolderFile("first_run_datetime");
     QString result;
     if (QFile::exists(path)) {
-        result = ReadText(path);
+        result = ReadOwnText(path);
     } else {
         const QString now = QDateTime::currentDateTime().toString(kDateTimeFormat);
         if (CAtomicFile::Write(path, now.toUtf8()))
@@ -154,7 +164,7 @@ bool CPublicFunction::RecordUninstallData(const STUninstallData &data)
 {
     const QString path = ExecutableFolderFile("uninstall_data.json");
     if (data.member_request.isEmpty() || data.guest_request.isEmpty() || data.pid.isEmpty())
-        return QFile::remove(path) || !QFile::exists(path);
+        return CAtomicFile::Remove(path);
     if (CAtomicFile::Write(path, UninstallJson(data)))
         return true;
     KXLOG_TEXT(QString("write uninstall data failed: %1").arg(path));
@@ -182,6 +192,8 @@ QString CPublicFunction::GetLinkText(const QString &strText, const QColor &color
 QString CPublicFunction::OpenUrlByParam(const QString &strUrl, const QString &strParamName,
                                         const QMap<QString, QString> &values, bool bOpen)
 {
+    if (!secure_address::Admit(strUrl, "address with " + strParamName))
+        return QString();
     QJsonObject object;
     for (auto it = values.constBegin(); it != values.constEnd(); ++it)
         object.insert(it.key(), it.value());

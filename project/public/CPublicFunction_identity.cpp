@@ -30,11 +30,11 @@ QString PreferencesPath(const QString &brand, const QString &productName)
 
 QString ReadGuestUuid(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QByteArray bytes;
+    if (!CAtomicFile::Read(path, bytes))
         return QString();
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())
         return QString();
     return document.object().value("guest_uuid").toString();

@@ -2,10 +2,10 @@
 
 #include "CPathConfig.h"
 #include "KXLog.h"
+#include "SecureAddress.h"
 
 #include <QFile>
 #include <QSettings>
-#include <QUrl>
 
 #include <memory>
 
@@ -72,17 +72,12 @@ std::unique_ptr<QSettings> OpenUrlConfig()
     return settings;
 }
 
-bool IsHttpsAddress(const QString &strAddress)
-{
-    const QUrl url(strAddress, QUrl::StrictMode);
-    return url.isValid() && url.scheme() == "https" && !url.host().isEmpty();
-}
-
 // The service base stays https, so that no configuration can send requests past the
 // certificate check. An empty value leaves the entry empty, as for every other key.
 bool IsAcceptedAddress(ENUrlIndex index, const QString &strAddress, const QString &strGroup)
 {
-    if (index != AccountInterface || strAddress.isEmpty() || IsHttpsAddress(strAddress))
+    if (index != AccountInterface || strAddress.isEmpty()
+        || secure_address::IsHttpsWithHost(strAddress))
         return true;
     KXLOG_TEXT(QString("[url config] %1/AccountInterface is not an https address, ignored: %2")
                    .arg(strGroup, strAddress));

@@ -83,6 +83,7 @@ private slots:
 
     void titleBarIsFixedOnceOnFirstPaint_data();
     void titleBarIsFixedOnceOnFirstPaint();
+    void titleBarRecordsGoWithTheirWindows();
     void innerDialogUpdatesTextOnceBeforeFirstShow();
     void titleStripDragsItsWindowByThePointersMovement_data();
     void titleStripDragsItsWindowByThePointersMovement();
@@ -132,6 +133,26 @@ void TestDialogBases::titleBarIsFixedOnceOnFirstPaint()
     QCOMPARE(calls[0].function, QString("fixTitleBar"));
     QCOMPARE(calls[0].topOffset, 13);
     QCOMPARE(calls[0].direction, LanguageManager::GetInstance()->GetLayoutDirection());
+}
+
+void TestDialogBases::titleBarRecordsGoWithTheirWindows()
+{
+    const int baseline = CTitleBarPlatform::RecordedViews();
+    QVector<unsigned long long> views;
+    for (int i = 0; i < 50; ++i) {
+        auto *dialog = new CStyleDialog;
+        dialog->resize(200, 120);
+        QVERIFY(CWindowHarness::ShowAndWait(dialog));
+        const unsigned long long view = dialog->winId();
+        QTRY_COMPARE(CTitleBarPlatform::RecordedState(view).constraints.size(), 6);
+        views << view;
+        delete dialog;
+    }
+    QCOMPARE(CTitleBarPlatform::RecordedViews(), baseline);
+    for (unsigned long long view : qAsConst(views)) {
+        QVERIFY(CTitleBarPlatform::RecordedCalls(view).isEmpty());
+        QVERIFY(CTitleBarPlatform::RecordedState(view).constraints.isEmpty());
+    }
 }
 
 void TestDialogBases::innerDialogUpdatesTextOnceBeforeFirstShow()

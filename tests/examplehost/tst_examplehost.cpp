@@ -529,10 +529,14 @@ void TestExampleHost::signalListShowsMemberPagesWithoutTheirSignedQuery()
     emit m_pMember->SignalRefreshFinished(true);
     emit m_pMember->SignalGetCouponCount(
         3, "https://account.example.com/center/mycoupon?origin=1&signal=c2VjcmV0");
-    QCOMPARE(list->count(), 2);
+    // An address without a scheme hides its query all the same.
+    emit m_pMember->SignalGetCouponCount(4, "account.example.com/mycoupon?signal=c2VjcmV0");
+    QCOMPARE(list->count(), 3);
     QCOMPARE(list->item(0)->text(), QString("SignalRefreshFinished true"));
     QCOMPARE(list->item(1)->text(),
              QString("SignalGetCouponCount 3 https://account.example.com/center/mycoupon?..."));
+    QCOMPARE(list->item(2)->text(),
+             QString("SignalGetCouponCount 4 account.example.com/mycoupon?..."));
     CWindowHarness::Grab(&window, "host window");
 }
 

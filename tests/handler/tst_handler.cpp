@@ -20,6 +20,7 @@
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QTemporaryDir>
 #include <QUrlQuery>
 #include <QtTest>
 
@@ -135,6 +136,9 @@ private slots:
     void cleanup();
 
     void passwordSignInFillsTheMemberFilesAndTheCache();
+    void linksAtTheMemberFilesLeaveTheirTargetsAlone();
+    void benefitsReachTheSessionWhenTheMemberFileCannotBeRead_data();
+    void benefitsReachTheSessionWhenTheMemberFileCannotBeRead();
     void signInBodiesCarryTheEncodedPassword_data();
     void signInBodiesCarryTheEncodedPassword();
     void storedTokenSignsInSilently();
@@ -152,6 +156,8 @@ private slots:
     void pageAddresses_data();
     void pageAddresses();
     void pageWithoutLanguageCodeUsesEN();
+    void signedPagesGoOnlyToHttpsAddresses_data();
+    void signedPagesGoOnlyToHttpsAddresses();
     void offerParametersCannotOverrideThePageParameters();
 
 private:
@@ -309,6 +315,68 @@ void TestHandler::passwordSignInFillsTheMemberFilesAndTheCache()
     QCOMPARE(BodiesOf("/logout").at(0).value("token").toString(), token);
     QVERIFY(!m_service->Store().AccountForToken(token));
     QVERIFY(!Handler().IsTokenExist());
+}
+
+// Links planted in the data folder before a sign-in, pointing at files of the user's.
+void TestHandler::linksAtTheMemberFilesLeaveTheirTargetsAlone()
+{
+    QTemporaryDir home;
+    const QByteArray victim = "the user's own file\n";
+    const QStringList files = {CPathConfig::GetInfoPath(), CPathConfig::GetNonTokenInfoPath()};
+    for (const QString &file : files) {
+        const QString target = home.filePath(QFileInfo(file).fileName());
+        QVERIFY(CTestFiles::WriteAll(target, victim));
+        QVERIFY(QFile::link(target, file));
+    }
+
+    QVERIFY(!SignIn().isEmpty());
+    QSignalSpy memberInfo(&Handler(), &CMemberHandler::SignalMemberInfoResult);
+    Handler().RefreshMemberInfo();
+    QVERIFY(memberInfo.wait(20000));
+    QSignalSpy offers(&Handler(), &CMemberHandler::SignalSkuResult);
+    Handler().RefreshLicenseInfo();
+    QVERIFY(offers.wait(20000));
+    QCOMPARE(Cache().m_stMemberInfo.permission.size(), CAccountSamples::Benefits().size());
+    QSignalSpy signOut(&Handler(), &CMemberHandler::SignalLogoutResult);
+    Handler().LogOut(true);
+    QVERIFY(signOut.wait(5000));
+
+    for (const QString &file : files)
+        QCOMPARE(CTestFiles::ReadAll(home.filePath(QFileInfo(file).fileName())), victim);
+    QVERIFY(!QFileInfo(files.at(0)).isSymLink() && !QFileInfo::exists(files.at(0)));
+    NonTokenCache stored;
+    QVERIFY(CParseMemberInfo::ReadNonTokenInfo(stored));
+    QCOMPARE(stored.license.size(), CAccountSamples::Catalog().offers.size());
+}
+
+void TestHandler::benefitsReachTheSessionWhenTheMemberFileCannotBeRead_data()
+{
+    CTestFiles::AddUnreadableRows();
+}
+
+// Whenever the service answered, the session has the answer's data, whatever became of the file.
+void TestHandler::benefitsReachTheSessionWhenTheMemberFileCannotBeRead()
+{
+    QFETCH(QString, unreadable);
+    if (CTestFiles::IsReadAnyway(unreadable))
+        QSKIP("root reads a file of any mode");
+    const QString dataFile = CPathConfig::GetInfoPath();
+    CTestFiles::RemoveUnreadable(dataFile);
+    QVERIFY(!SignIn().isEmpty());
+    QVERIFY(CTestFiles::MakeUnreadable(dataFile, unreadable));
+    const QString logPath = QString::fromStdString(KXLogging::LogFolder()) + "/KXMember.log";
+    const int logStart = CTestFiles::ReadAll(logPath).size();
+
+    QSignalSpy memberInfo(&Handler(), &CMemberHandler::SignalMemberInfoResult);
+    QVERIFY(Handler().RefreshPermissionInfoSync());
+    QTRY_COMPARE(memberInfo.size(), 1);
+    QCOMPARE(memberInfo.at(0).at(0).toInt(), 200);
+    QCOMPARE(Cache().m_stMemberInfo.permission.size(), CAccountSamples::Benefits().size());
+    QCOMPARE(Cache().m_stMemberInfo.email, kEmail);
+    QVERIFY(CTestFiles::ReadAll(logPath).mid(logStart).contains(
+        "member data file unreadable, left as it is; kept for this session: " + dataFile.toUtf8()));
+
+    CTestFiles::RemoveUnreadable(dataFile);
 }
 
 void TestHandler::signInBodiesCarryTheEncodedPassword_data()
@@ -863,6 +931,59 @@ void TestHandler::pageWithoutLanguageCodeUsesEN()
     const QString address = Handler().GetUrl(PageUserGuide);
     LanguageManager::GetInstance()->UpdateLanguage("English");
     QCOMPARE(address, kAccountCentre + "userguide?language=EN&pid=7&custom=");
+}
+
+void TestHandler::signedPagesGoOnlyToHttpsAddresses_data()
+{
+    QTest::addColumn<QString>("accountCentre");
+    QTest::addColumn<QString>("memberUrl");
+    QTest::addColumn<QString>("base");
+
+    const QString site = "https://acc.kxmember.test/acc/";
+    QTest::newRow("account centre and service address over http")
+        << "http://acc.kxmember.test/acc/"
+        << "http://svc.kxmember.test/acc/" << QString();
+    QTest::newRow("account centre over http, no service address")
+        << "http://acc.kxmember.test/acc/" << QString() << QString();
+    QTest::newRow("account centre without a scheme") << "acc.kxmember.test/acc/"
+                                                     << "ftp://svc.kxmember.test/" << QString();
+    QTest::newRow("service address over http, account centre https")
+        << site << "http://svc.kxmember.test/acc/" << site;
+    QTest::newRow("service address https") << "http://acc.kxmember.test/acc/" << site << site;
+}
+
+// Every page whose address carries "signal" (the member's token) is made only for an https
+// address; a refused one is logged without its query. The guide carries none and stays.
+void TestHandler::signedPagesGoOnlyToHttpsAddresses()
+{
+    QFETCH(QString, accountCentre);
+    QFETCH(QString, memberUrl);
+    QFETCH(QString, base);
+    const QString configured = g_mapUrl.value(AccountCenter);
+    g_mapUrl[AccountCenter] = accountCentre;
+    Cache().m_stMemberInfo.email = kEmail;
+    Cache().m_stMemberInfo.token = "tok-secret";
+    Cache().m_stMemberInfo.url = memberUrl;
+    const QString logPath = QString::fromStdString(KXLogging::LogFolder()) + "/KXMember.log";
+    const int logStart = CTestFiles::ReadAll(logPath).size();
+
+    QStringList addresses;
+    for (ENUrlType page : {PageAccountCenter, PageSignUp, PageCoupons, PageAccountInformation})
+        addresses << Handler().GetUrl(page);
+    const QString guide = Handler().GetUrl(PageUserGuide);
+    g_mapUrl[AccountCenter] = configured;
+
+    const QString log = QString::fromUtf8(CTestFiles::ReadAll(logPath).mid(logStart));
+    for (const QString &address : qAsConst(addresses)) {
+        QCOMPARE(address.isEmpty(), base.isEmpty());
+        if (!base.isEmpty())
+            QVERIFY2(address.startsWith(base) && address.contains("&signal="), qPrintable(address));
+    }
+    QCOMPARE(log.count("address with signal refused, not an https address: "),
+             base.isEmpty() ? addresses.size() : 0);
+    QVERIFY(!log.contains("signal="));
+    QVERIFY(!log.contains("?origin="));
+    QVERIFY2(guide.startsWith(base.isEmpty() ? accountCentre : base), qPrintable(guide));
 }
 
 // The offer's parameters come from the service and are appended to an address that carries the

@@ -1,6 +1,10 @@
+#include "CAtomicFile.h"
+#include "CCacheMemberData.h"
+#include "CFileScrambler.h"
 #include "CFileTimes.h"
 #include "CHostBundle.h"
 #include "CMemberKeys.h"
+#include "CParseMemberInfo.h"
 #include "CPathConfig.h"
 #include "CPublicFunction.h"
 #include "CTestFiles.h"
@@ -17,6 +21,14 @@
 #include <QTemporaryDir>
 #include <QUrlQuery>
 #include <QtTest>
+
+#include <functional>
+
+#include <sys/stat.h>
+
+// What a row does with one of the library's own files: the text it read there, if any.
+using FileAction = std::function<QString()>;
+Q_DECLARE_METATYPE(FileAction)
 
 using Headers = QMap<QString, QString>;
 using Values = QMap<QString, QString>;
@@ -47,6 +59,26 @@ bool PlaceRegionFile(const QString &path, const QByteArray &contents)
 QString CipherKey()
 {
     return QString::fromUtf8(*CMemberKeys::Value(ENMemberKey::CipherKey));
+}
+
+// What is at an own file's path after a row's action.
+enum ENLeft
+{
+    LinkLeft,
+    RegularFileLeft,
+    NothingLeft,
+};
+
+QByteArray Scrambled(const QByteArray &payload)
+{
+    QByteArray scrambled;
+    CFileScrambler::Scramble(payload, scrambled);
+    return scrambled;
+}
+
+STUninstallData UninstallRecord()
+{
+    return {"https://api.test/record", "https://api.test/guest", "g", "", "7", false};
 }
 
 } // namespace
@@ -80,8 +112,12 @@ private slots:
     void linkTextTakesTheColourOfTheUpperCaseLinkOnly();
     void urlParameterJoinsWithQuestionMarkOrAmpersand_data();
     void urlParameterJoinsWithQuestionMarkOrAmpersand();
-    void urlIsOpenedOnlyWhenAskedAndOnlyForWebSchemes_data();
-    void urlIsOpenedOnlyWhenAskedAndOnlyForWebSchemes();
+    void signedUrlIsOpenedOnlyWhenAskedAndOnlyOverHttps_data();
+    void signedUrlIsOpenedOnlyWhenAskedAndOnlyOverHttps();
+    void ownFilesAreNeverReachedThroughALink_data();
+    void ownFilesAreNeverReachedThroughALink();
+    void ownFileReadRefusesPipesAndFolders();
+    void ownFileWriteKeepsPermissionsItsOwnerCanUse();
 
 private:
     QString m_shippedHeaders;
@@ -94,6 +130,8 @@ void TestHostFiles::initTestCase()
         = QString::fromUtf8(CTestFiles::ReadAll(CHostBundle::MemberResources() + "testEx.ini"));
     for (const char *name : {"domain", "first_run_datetime", "uninstall_data.json"})
         QFile::remove(ExecutableFolderFile(name));
+    CParseMemberInfo::SetDataFilePath(CPathConfig::GetInfoPath(),
+                                      CPathConfig::GetNonTokenInfoPath());
 }
 
 void TestHostFiles::cleanup()
@@ -407,13 +445,16 @@ void TestHostFiles::urlParameterJoinsWithQuestionMarkOrAmpersand()
              QString(R"({"email":"a@b.test","token":"t0k+/="})"));
 }
 
-void TestHostFiles::urlIsOpenedOnlyWhenAskedAndOnlyForWebSchemes_data()
+void TestHostFiles::signedUrlIsOpenedOnlyWhenAskedAndOnlyOverHttps_data()
 {
     QTest::addColumn<QString>("address");
     QTest::addColumn<bool>("open");
     QTest::addColumn<bool>("opened");
     QTest::newRow("https") << "https://shop.test/buy?sku=1" << true << true;
-    QTest::newRow("http") << "HTTP://shop.test/buy" << true << true;
+    QTest::newRow("upper-case https") << "HTTPS://shop.test/buy" << true << true;
+    QTest::newRow("http") << "http://shop.test/buy" << true << false;
+    QTest::newRow("no scheme") << "shop.test/buy?sku=1" << true << false;
+    QTest::newRow("https without a host") << "https:///buy" << true << false;
     QTest::newRow("not asked") << "https://shop.test/buy" << false << false;
     QTest::newRow("file") << "file:///etc/passwd" << true << false;
     QTest::newRow("custom scheme") << "ms-settings:network" << true << false;
@@ -421,7 +462,7 @@ void TestHostFiles::urlIsOpenedOnlyWhenAskedAndOnlyForWebSchemes_data()
     QTest::newRow("relative") << "/local/path" << true << false;
 }
 
-void TestHostFiles::urlIsOpenedOnlyWhenAskedAndOnlyForWebSchemes()
+void TestHostFiles::signedUrlIsOpenedOnlyWhenAskedAndOnlyOverHttps()
 {
     QFETCH(QString, address);
     QFETCH(bool, open);
@@ -433,9 +474,148 @@ void TestHostFiles::urlIsOpenedOnlyWhenAskedAndOnlyForWebSchemes()
     });
     const QString url = CPublicFunction::OpenUrlByParam(address, "uc_signal", {{"k", "v"}}, open);
     QCOMPARE(browser.size(), opened ? 1 : 0);
+    // A refused address is not even built: the signed value goes nowhere.
+    QCOMPARE(url.isEmpty(), open && !opened);
     if (opened) {
         QCOMPARE(browser.first(), QUrl(url, QUrl::TolerantMode));
         QVERIFY(QUrlQuery(browser.first()).hasQueryItem("uc_signal"));
+    }
+}
+
+void TestHostFiles::ownFilesAreNeverReachedThroughALink_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QByteArray>("victim");
+    QTest::addColumn<FileAction>("action");
+    QTest::addColumn<int>("left");
+
+    const QByteArray victimMember = Scrambled(
+        R"(<?xml version="1.0"?><Resourse><member email="victim@example.org"/></Resourse>)");
+    const QByteArray victimText = "victim's own text\n";
+    STMemberInfo member;
+    member.email = "member@example.org";
+    const QString dataFile = CPathConfig::GetInfoPath();
+    const QString guestFolder = CPublicFunction::GetGuestFolder("kxbrand");
+
+    QTest::newRow("member data file written") << dataFile << victimText << FileAction([member] {
+        CParseMemberInfo::WirteAccountInfo(member);
+        return QString();
+    }) << int(RegularFileLeft);
+    QTest::newRow("member data file read") << dataFile << victimMember << FileAction([] {
+        STMemberInfo read;
+        CParseMemberInfo::ReadHasTokenInfo(read);
+        return read.email;
+    }) << int(LinkLeft);
+    QTest::newRow("member data file removed") << dataFile << victimText << FileAction([] {
+        CParseMemberInfo::RemoveMemberData();
+        return QString();
+    }) << int(NothingLeft);
+    QTest::newRow("offers file written")
+        << CPathConfig::GetNonTokenInfoPath() << victimText << FileAction([] {
+               CParseMemberInfo::WirteNonTokenInfo(NonTokenCache());
+               return QString();
+           })
+        << int(RegularFileLeft);
+    const QString lastSignIn = CPathConfig::GetLastLoginEmailInfo();
+    QTest::newRow("last sign-in written") << lastSignIn << victimText << FileAction([lastSignIn] {
+        CPublicFunction::RecordLastLoginUserInfo(lastSignIn, R"({"email":"a@example.org"})");
+        return QString();
+    }) << int(RegularFileLeft);
+    QTest::newRow("last sign-in read")
+        << lastSignIn << Scrambled(R"({"email":"victim@example.org"})") << FileAction([lastSignIn] {
+               QByteArray payload;
+               CPublicFunction::GetLastLoginUserInfo(lastSignIn, payload);
+               return QString::fromUtf8(payload);
+           })
+        << int(LinkLeft);
+    QTest::newRow("guest identifier read")
+        << guestFolder + "/guestinfo.json" << QByteArray(R"({"guest_uuid":"victim"})")
+        << FileAction([] { return CPublicFunction::GetGuestUuidByBrand("kxbrand"); })
+        << int(LinkLeft);
+    QTest::newRow("guest details written")
+        << guestFolder + "/GuestDetail.json" << victimText << FileAction([] {
+               CCacheMemberData::GetInstance()->m_strBrand = "kxbrand";
+               CCacheMemberData::GetInstance()->UpdateGuestInfo({"G-1", "kxbrand_pc"});
+               return QString();
+           })
+        << int(RegularFileLeft);
+    QTest::newRow("first run read")
+        << ExecutableFolderFile("first_run_datetime") << QByteArray("victim 2001-01-01")
+        << FileAction([] { return CPublicFunction::GetFirstRunDatetime(); }) << int(LinkLeft);
+    const QString uninstall = ExecutableFolderFile("uninstall_data.json");
+    QTest::newRow("uninstall record written") << uninstall << victimText << FileAction([] {
+        CPublicFunction::RecordUninstallData(UninstallRecord());
+        return QString();
+    }) << int(RegularFileLeft);
+    QTest::newRow("uninstall record removed") << uninstall << victimText << FileAction([] {
+        STUninstallData record = UninstallRecord();
+        record.pid.clear();
+        CPublicFunction::RecordUninstallData(record);
+        return QString();
+    }) << int(NothingLeft);
+}
+
+// A link planted at one of the library's own files, pointing at a file of the user's: the
+// library writes a file of its own in the link's place, reads nothing through it and removes only
+// the link.
+void TestHostFiles::ownFilesAreNeverReachedThroughALink()
+{
+    QFETCH(QString, path);
+    QFETCH(QByteArray, victim);
+    QFETCH(FileAction, action);
+    QFETCH(int, left);
+    QTemporaryDir home;
+    const QString victimPath = home.filePath("victim");
+    QVERIFY(CTestFiles::WriteAll(victimPath, victim));
+    QFile::remove(path);
+    QVERIFY(QFile::link(victimPath, path));
+
+    const QString read = action();
+
+    QCOMPARE(CTestFiles::ReadAll(victimPath), victim);
+    QVERIFY2(!read.contains("victim"), qPrintable(read));
+    const QFileInfo info(path);
+    QCOMPARE(info.isSymLink(), left == LinkLeft);
+    QCOMPARE(info.isFile(), left != NothingLeft);
+    QFile::remove(path);
+}
+
+void TestHostFiles::ownFileReadRefusesPipesAndFolders()
+{
+    QTemporaryDir folder;
+    const QString pipe = folder.filePath("pipe");
+    QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    QByteArray contents = "untouched";
+    // Refused at once: nobody ever writes into the pipe.
+    QVERIFY(!CAtomicFile::Read(pipe, contents));
+    QVERIFY(!CAtomicFile::Read(folder.path(), contents));
+    QCOMPARE(contents, QByteArray("untouched"));
+
+    const QString inner = folder.filePath("inner");
+    QVERIFY(QDir().mkpath(inner + "/kept"));
+    QVERIFY(!CAtomicFile::Write(inner, "x"));
+    QVERIFY(!CAtomicFile::Remove(inner));
+    QVERIFY(QFileInfo(inner + "/kept").isDir());
+    QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot),
+             QStringList({"inner", "pipe"}));
+}
+
+void TestHostFiles::ownFileWriteKeepsPermissionsItsOwnerCanUse()
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath("own");
+    // The bits of the file's mode; the "user" ones only repeat some of them.
+    const QFile::Permissions kModeBits = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+        | QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
+        | QFile::WriteOther | QFile::ExeOther;
+    const QFile::Permissions shared = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup;
+    for (const QFile::Permissions &before : {shared, QFile::Permissions()}) {
+        QVERIFY(CTestFiles::WriteAll(path, "old"));
+        QVERIFY(QFile::setPermissions(path, before));
+        QVERIFY(CAtomicFile::Write(path, "new"));
+        QCOMPARE(QFileInfo(path).permissions() & kModeBits,
+                 before | QFile::ReadOwner | QFile::WriteOwner);
+        QCOMPARE(CTestFiles::ReadAll(path), QByteArray("new"));
     }
 }
 

@@ -45,6 +45,8 @@ private slots:
     void unreadableFilesGiveFalseAndWriteNothing_data();
     void unreadableFilesGiveFalseAndWriteNothing();
     void failedWriteKeepsTheOldFileButTheSessionHasTheNewData();
+    void fileUnreadableAfterSignInLeavesTheSessionItsData_data();
+    void fileUnreadableAfterSignInLeavesTheSessionItsData();
     void legacyCredentialsMoveToTheStore_data();
     void legacyCredentialsMoveToTheStore();
     void secretsOutliveTheProcessInTheStoreOnly();
@@ -581,6 +583,12 @@ void TestMemberFile::unreadableFilesGiveFalseAndWriteNothing()
     QVERIFY(!CParseMemberInfo::WirteBaseInfo(before));
     QVERIFY(!CParseMemberInfo::WirtePermissionInfo(before.permission));
     QCOMPARE(CTestFiles::ReadAll(m_dataFile), bytes);
+    // The session has what it was given, and nothing of the file.
+    STMemberInfo session;
+    QVERIFY(CParseMemberInfo::ReadHasTokenInfo(session));
+    QCOMPARE(session.member_name, before.member_name);
+    QCOMPARE(session.permission, AsStored(before).permission);
+    QVERIFY(session.email.isEmpty());
 
     NonTokenCache offers;
     QVERIFY(!CParseMemberInfo::ReadNonTokenInfo(offers));
@@ -637,6 +645,48 @@ void TestMemberFile::failedWriteKeepsTheOldFileButTheSessionHasTheNewData()
     NonTokenCache stored;
     QVERIFY(CParseMemberInfo::ReadNonTokenInfo(stored));
     QCOMPARE(stored.license, newOffers.license);
+}
+
+void TestMemberFile::fileUnreadableAfterSignInLeavesTheSessionItsData_data()
+{
+    CTestFiles::AddUnreadableRows();
+}
+
+// The file goes bad between the sign-in's write and the service's answers: the file is left as
+// it is, and the session reads everything it was given since.
+void TestMemberFile::fileUnreadableAfterSignInLeavesTheSessionItsData()
+{
+    QFETCH(QString, unreadable);
+    if (CTestFiles::IsReadAnyway(unreadable))
+        QSKIP("root reads a file of any mode");
+    const STMemberInfo member = FullMember();
+    QVERIFY(CParseMemberInfo::WirteAccountInfo(member));
+    QVERIFY(CTestFiles::MakeUnreadable(m_dataFile, unreadable));
+
+    QVERIFY(!CParseMemberInfo::WirtePermissionInfo(member.permission));
+    QVERIFY(!CParseMemberInfo::WirteBaseInfo(member));
+    STMemberInfo session = member;
+    session.permission.clear();
+    session.member_name.clear();
+    QVERIFY(CParseMemberInfo::ReadHasTokenInfo(session));
+    QCOMPARE(session.permission, AsStored(member).permission);
+    QCOMPARE(session.member_name, member.member_name);
+    QCOMPARE(session.email, member.email);
+
+    if (unreadable == "folder") {
+        QVERIFY(QFileInfo(m_dataFile + "/inner").isDir());
+    } else {
+        QVERIFY(QFile::setPermissions(m_dataFile, QFile::ReadOwner | QFile::WriteOwner));
+        QCOMPARE(CTestFiles::ReadAll(m_dataFile), CTestFiles::Garbage());
+    }
+    // An account write replaces a file it can replace, with a good one.
+    const bool isReplaced = unreadable != "folder";
+    QCOMPARE(CParseMemberInfo::WirteAccountInfo(member), isReplaced);
+    QCOMPARE(QFileInfo(m_dataFile).isFile(), isReplaced);
+    QCOMPARE(CParseMemberInfo::WirtePermissionInfo(member.permission), isReplaced);
+    STMemberInfo read;
+    QVERIFY(CParseMemberInfo::ReadHasTokenInfo(read));
+    QCOMPARE(read.permission, AsStored(member).permission);
 }
 
 void TestMemberFile::legacyCredentialsMoveToTheStore_data()

@@ -21,6 +21,7 @@
 #include "CUIMemberInfo.h"
 #include "CUIMessageBox.h"
 #include "CUIPermissionItem.h"
+#include "CUrlConfig.h"
 #include "CUrlOpener.h"
 #include "CWidgetSupport.h"
 #include "LanguageManager.h"
@@ -137,6 +138,8 @@ private slots:
     void refreshFailures();
     void pages_data();
     void pages();
+    void myAccountOpensOnlyOverHttps_data();
+    void myAccountOpensOnlyOverHttps();
     void arrowsOnlyForFiveOffersUnderTheCursor();
     void hostPageNeverGetsArrows();
     void visitorPurchaseOffersOneQuickSignIn();
@@ -597,6 +600,42 @@ void TestMemberWindow::pages()
     QCOMPARE(QUrlQuery(page).hasQueryItem("signal"), type != PageUserGuide);
     if (type != PageUserGuide)
         QCOMPARE(SignalOf(page).value("token").toString(), token);
+}
+
+void TestMemberWindow::myAccountOpensOnlyOverHttps_data()
+{
+    QTest::addColumn<QString>("accountCentre");
+    QTest::addColumn<QString>("accountUrl");
+    QTest::addColumn<bool>("opened");
+    const QString site = "https://acc.kxmember.test/acc/";
+    QTest::newRow("both over http") << "http://acc.kxmember.test/acc/"
+                                    << "http://svc.kxmember.test/acc/" << false;
+    QTest::newRow("no scheme") << "acc.kxmember.test/acc/" << QString() << false;
+    QTest::newRow("the service's address over https")
+        << "http://acc.kxmember.test/acc/" << site << true;
+    QTest::newRow("the account centre over https")
+        << site << "http://svc.kxmember.test/acc/" << true;
+}
+
+// The page carries the member's token in "signal": it opens only at an https address.
+void TestMemberWindow::myAccountOpensOnlyOverHttps()
+{
+    QFETCH(QString, accountCentre);
+    QFETCH(QString, accountUrl);
+    QFETCH(bool, opened);
+    const QString configured = g_mapUrl.value(AccountCenter);
+    g_mapUrl[AccountCenter] = accountCentre;
+    STMemberInfo member = m_member;
+    member.url = accountUrl;
+    Service().SetReply("/info", STScriptedReply::Withheld());
+    const bool isOpen = Open(member) != nullptr;
+    if (isOpen)
+        ClickAccountMenu(m_window, 0);
+    g_mapUrl[AccountCenter] = configured;
+    QVERIFY(isOpen);
+    QCOMPARE(m_opened.size(), opened ? 1 : 0);
+    if (opened)
+        QVERIFY2(m_opened.first().scheme() == "https", qPrintable(m_opened.first().toString()));
 }
 
 void TestMemberWindow::arrowsOnlyForFiveOffersUnderTheCursor()
