@@ -83,11 +83,17 @@ void TestCrashSafety::KillWriterOnce(QRandomGenerator &random)
 
 void TestCrashSafety::killedWriterLeavesWholeFiles()
 {
-    QRandomGenerator random(QRandomGenerator::global()->generate());
+    // The kill times come from one seed, printed so that a failure can be replayed with
+    // KX_CRASH_SAFETY_SEED=<seed>.
+    bool given = false;
+    const quint32 seed = quint32(qEnvironmentVariable("KX_CRASH_SAFETY_SEED").toUInt(&given));
+    const quint32 used = given ? seed : QRandomGenerator::global()->generate();
+    qInfo("seed %u", used);
+    QRandomGenerator random(used);
     for (int kill = 0; kill < 300; ++kill) {
         KillWriterOnce(random);
         if (QTest::currentTestFailed())
-            QFAIL(qPrintable(QString("after kill %1").arg(kill)));
+            QFAIL(qPrintable(QString("after kill %1, seed %2").arg(kill).arg(used)));
     }
 }
 
