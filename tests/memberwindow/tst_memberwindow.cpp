@@ -170,7 +170,6 @@ private:
     // The account menu opened on the head photo, as a person does, and its entry clicked.
     static void ClickAccountMenu(CUIMemberInfo *window, int row);
     QWidget *TabRow() const { return Find<QWidget>("btn_permissions")->parentWidget(); }
-    // Waits until the offers answer has been built into the window.
     // Runs the facade's window; the action runs inside its loop on the open window.
     void RunFacadeWindow(QWidget *parent, const std::function<void(CUIMemberInfo *)> &action);
     // After a sign-out: the member signs in again, for the cases after it.
