@@ -20,6 +20,7 @@ if(status EQUAL 0)
 endif()
 if(missing)
     message(FATAL_ERROR "The canary's leak was not reported as expected (exit status ${status}); "
-                        "missing: ${missing}\n${output}")
+                        "missing: ${missing}. The pass runs with the sanitizer options of "
+                        "scripts/test.\n${output}")
 endif()
 message(STATUS "LeakSanitizer reported the canary's leak (exit status ${status})")
