@@ -558,9 +558,8 @@ void TestFacade::refreshAsyncAndSync()
 void TestFacade::refreshOfASignedOutMemberSendsNothing()
 {
     bool refreshed = true;
-    QVERIFY(ReturnsWithoutWaiting([this, &refreshed] {
-        refreshed = m_member->RefreshMemberInfoSync();
-    }));
+    QVERIFY(ReturnsWithoutWaiting(
+        [this, &refreshed] { refreshed = m_member->RefreshMemberInfoSync(); }));
     QVERIFY(!refreshed);
     m_member->RefreshMemberInfoAsync();
     QTest::qWait(300);
