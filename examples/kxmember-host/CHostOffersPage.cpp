@@ -33,8 +33,12 @@ CHostOffersPage::CHostOffersPage(QWidget *parent)
 
 void CHostOffersPage::UpdateData(const STMemberInfo &info)
 {
-    while (m_pRowsLayout->count() > 1)
-        delete m_pRowsLayout->takeAt(0)->widget();
+    // The layout hands over its item with the row; both are ours to delete.
+    while (m_pRowsLayout->count() > 1) {
+        QLayoutItem *item = m_pRowsLayout->takeAt(0);
+        delete item->widget();
+        delete item;
+    }
     for (const STLicenseInfo &offer : info.license)
         m_pRowsLayout->insertWidget(m_pRowsLayout->count() - 1, CreateOfferRow(offer));
     m_pScrollArea->verticalScrollBar()->setValue(0);

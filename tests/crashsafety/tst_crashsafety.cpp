@@ -39,11 +39,11 @@ bool TestCrashSafety::IsAGeneration(const STMemberInfo &read)
         // An account write drops profile and benefits until the next two writes restore them.
         const bool accountOnly = read.member_name.isEmpty() && read.permission.isEmpty();
         const bool sameAccount = read.email == expected.email && read.url == expected.url
-                && read.member_id == expected.member_id;
+            && read.member_id == expected.member_id;
         const bool sameProfile = accountOnly || read.member_name == expected.member_name;
         const bool benefitsWhole = read.permission.isEmpty()
-                || read.permission == GenerationMember(0).permission
-                || read.permission == GenerationMember(1).permission;
+            || read.permission == GenerationMember(0).permission
+            || read.permission == GenerationMember(1).permission;
         if (sameAccount && sameProfile && benefitsWhole)
             return true;
     }
@@ -83,11 +83,18 @@ void TestCrashSafety::KillWriterOnce(QRandomGenerator &random)
 
 void TestCrashSafety::killedWriterLeavesWholeFiles()
 {
-    QRandomGenerator random(QRandomGenerator::global()->generate());
+    // The kill times come from one seed, printed so that a failure can be replayed with
+    // KX_CRASH_SAFETY_SEED=<seed>.
+    bool given = false;
+    const quint32 seed = quint32(qEnvironmentVariable("KX_CRASH_SAFETY_SEED").toUInt(&given));
+    const quint32 used = given ? seed : QRandomGenerator::global()->generate();
+    qInfo("KX_CRASH_SAFETY_SEED=%u", used);
+    QRandomGenerator random(used);
     for (int kill = 0; kill < 300; ++kill) {
         KillWriterOnce(random);
         if (QTest::currentTestFailed())
-            QFAIL(qPrintable(QString("after kill %1").arg(kill)));
+            QFAIL(
+                qPrintable(QString("after kill %1, KX_CRASH_SAFETY_SEED=%2").arg(kill).arg(used)));
     }
 }
 

@@ -688,7 +688,7 @@ void TestDomesticSignIn::weChatDeadlineBackAndLateAnswers()
     QVERIFY(ClickAnyLink(qobject_cast<CThirdPartyFailedFrame *>(CurrentPage())->m_pLinkLabel));
     QCOMPARE(m_dialog->findChild<QStackedWidget *>()->currentIndex(), int(MainPage));
     // A request sent just before may still be on its way.
-    QTest::qWait(200);
+    QTRY_VERIFY_WITH_TIMEOUT(NoRequestInFlight(), kAnswerWaitMs);
     const int scans = RequestsTo("/check-state");
     const int polls = RequestsTo("/check-tourists-login");
     QTest::qWait(500);

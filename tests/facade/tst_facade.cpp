@@ -35,9 +35,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QUrlQuery>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 using namespace SignInTestTools;
@@ -64,6 +66,17 @@ enum ENCaller
     WithToken,
     WithoutToken
 };
+
+// True when the call returned without running an event loop: a zero timer queued before it has
+// not fired. A call that opens a modal dialog or waits for an answer runs one.
+bool ReturnsWithoutWaiting(const std::function<void()> &call)
+{
+    bool fired = false;
+    QObject context;
+    QTimer::singleShot(0, &context, [&fired] { fired = true; });
+    call();
+    return !fired;
+}
 
 QString Decrypted(const QString &cipher)
 {
@@ -276,10 +289,8 @@ void TestFacade::showLoginDialogSignsInByTyping()
     bool secondReturnedAtOnce = false;
     m_watcher->SetAction([this, &secondReturnedAtOnce](QDialog *dialog) {
         // The modal dialog of the first call is open: a second call must not open another.
-        QElapsedTimer clock;
-        clock.start();
-        m_member->ShowLoginDialog(m_host, true);
-        secondReturnedAtOnce = clock.elapsed() < 500;
+        secondReturnedAtOnce
+            = ReturnsWithoutWaiting([this] { m_member->ShowLoginDialog(m_host, true); });
         QCOMPARE(dialog->parentWidget(), m_host);
         auto *close = dialog->findChild<QPushButton *>("btn_close");
         QVERIFY(close && !close->isVisible());
@@ -547,10 +558,10 @@ void TestFacade::refreshAsyncAndSync()
 
 void TestFacade::refreshOfASignedOutMemberSendsNothing()
 {
-    QElapsedTimer clock;
-    clock.start();
-    QVERIFY(!m_member->RefreshMemberInfoSync());
-    QVERIFY(clock.elapsed() < 100);
+    bool refreshed = true;
+    QVERIFY(ReturnsWithoutWaiting(
+        [this, &refreshed] { refreshed = m_member->RefreshMemberInfoSync(); }));
+    QVERIFY(!refreshed);
     m_member->RefreshMemberInfoAsync();
     QTest::qWait(300);
     QCOMPARE(Service().RequestCount(), 0);
@@ -783,7 +794,8 @@ void TestFacade::periodicRefreshKeepsItsInterval()
     m_member->TimeRefreshMemberInfo(60000);
     QTRY_VERIFY_WITH_TIMEOUT(RequestsTo("/info") >= 2, 3000);
     m_member->TimeRefreshMemberInfo(0);
-    QTest::qWait(200);
+    // A request sent just before may still be on its way.
+    QTRY_VERIFY_WITH_TIMEOUT(NoRequestInFlight(), kAnswerWaitMs);
     const int stopped = RequestsTo("/info");
     QTest::qWait(900);
     QCOMPARE(RequestsTo("/info"), stopped);

@@ -28,6 +28,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
@@ -172,8 +173,6 @@ private:
     // The account menu opened on the head photo, as a person does, and its entry clicked.
     static void ClickAccountMenu(CUIMemberInfo *window, int row);
     QWidget *TabRow() const { return Find<QWidget>("btn_permissions")->parentWidget(); }
-    // Waits until the offers answer has been built into the window.
-    bool WaitForRebuild(QSignalSpy &offers);
     // Runs the facade's window; the action runs inside its loop on the open window.
     void RunFacadeWindow(QWidget *parent, const std::function<void(CUIMemberInfo *)> &action);
     // After a sign-out: the member signs in again, for the cases after it.
@@ -258,14 +257,6 @@ CUIMemberInfo *TestMemberWindow::Open(const STMemberInfo &record, QWidget *page)
         Cache().m_nMemberState = 0;
     m_window = new CUIMemberInfo(nullptr, page);
     return CWindowHarness::ShowAndWait(m_window) ? m_window.data() : nullptr;
-}
-
-bool TestMemberWindow::WaitForRebuild(QSignalSpy &offers)
-{
-    if (offers.isEmpty() && !offers.wait(kAnswerWaitMs))
-        return false;
-    QTest::qWait(400);
-    return true;
 }
 
 void TestMemberWindow::layoutFollowsBenefitsAndOffers_data()
@@ -432,11 +423,14 @@ void TestMemberWindow::couponNoticeOnlyForACount()
     QSignalSpy coupons(&Handler(), &CMemberHandler::SignalGetCouponCountResult);
     QVERIFY(Open(m_member));
     QVERIFY(coupons.wait(kAnswerWaitMs));
-    QTest::qWait(500);
     auto *button = Find<QWidget>("button_coupon");
-    QCOMPARE(button->isVisible(), !notice.isEmpty());
-    if (notice.isEmpty())
+    if (notice.isEmpty()) {
+        // Past the notice's 300 ms delay, nothing was shown.
+        QTest::qWait(500);
+        QVERIFY(!button->isVisible());
         return;
+    }
+    QTRY_VERIFY(button->isVisible());
     QString text;
     for (QLabel *label : button->findChildren<QLabel *>())
         text += label->text();
@@ -449,12 +443,12 @@ void TestMemberWindow::visitorOpeningAsksForOffersOnlyWithoutThem()
     CParseMemberInfo::RemoveMemberData();
     QSignalSpy offers(&Handler(), &CMemberHandler::SignalSkuResult);
     QVERIFY(Open(Visitor({}, {})));
-    QVERIFY(WaitForRebuild(offers));
+    QVERIFY(offers.wait(kAnswerWaitMs));
+    // The overlay goes 1800 ms after the rebuild: once it is down, the rebuilt view is shown.
+    QTRY_VERIFY_WITH_TIMEOUT(!OverlayUp(m_window), kAnswerWaitMs);
     QCOMPARE(Service().RequestsTo("/sku-list"), 1);
     QVERIFY(Find<QLabel>("label_guest")->isVisible());
     QVERIFY(Find<QLabel>("label_guest")->text().contains("G-7"));
-    // The overlay goes 1800 ms after the rebuild.
-    QTRY_VERIFY_WITH_TIMEOUT(!OverlayUp(m_window), 2500);
     CWindowHarness::Grab(m_window, "visitor view");
     delete m_window;
 
@@ -511,6 +505,9 @@ void TestMemberWindow::refreshFailures()
     m_bReachable = reachable;
     QSignalSpy results(&Handler(), &CMemberHandler::SignalMemberInfoResult);
     Service().SetReply("/info", STScriptedReply::Json(code, "refused"));
+    // Started before the check, so its time is never shorter than the check's own.
+    QElapsedTimer clock;
+    clock.start();
     QVERIFY(Open(m_member));
     QVERIFY(results.wait(kAnswerWaitMs));
     if (message.isEmpty()) {
@@ -523,12 +520,12 @@ void TestMemberWindow::refreshFailures()
     auto *line = Find<QLabel>("label_message");
     QVERIFY(Find<QWidget>("button_refresh")->isVisible());
     if (code != 407) {
-        // The network line comes 800 ms after the check.
-        QVERIFY(!line->isVisible());
-        QTest::qWait(500);
-        QVERIFY(!line->isVisible());
+        // The network line comes 800 ms after the check; timers only fire late.
+        QTest::qWait(qMax<qint64>(0, 500 - clock.elapsed()));
+        if (clock.elapsed() < 800)
+            QVERIFY(!line->isVisible());
     }
-    QTRY_VERIFY_WITH_TIMEOUT(line->isVisible(), 1000);
+    QTRY_VERIFY(line->isVisible());
     QCOMPARE(line->text(), Tr(message));
     CWindowHarness::Grab(m_window, QString("message %1").arg(QTest::currentDataTag()));
     if (code != 407)

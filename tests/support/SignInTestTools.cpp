@@ -2,6 +2,7 @@
 
 #include "CCacheMemberData.h"
 #include "CFileScrambler.h"
+#include "CHttpPostRequest.h"
 #include "CMemberHandler.h"
 #include "CPathConfig.h"
 #include "LanguageManager.h"
@@ -28,6 +29,11 @@ void SetProductIdentity(const QString &computerId, const QString &brand)
 CMemberHandler &Handler()
 {
     return *CMemberHandler::GetInstance();
+}
+
+bool NoRequestInFlight()
+{
+    return Handler().findChildren<CHttpPostRequest *>().isEmpty();
 }
 
 QString LastAccount()

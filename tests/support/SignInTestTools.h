@@ -15,6 +15,9 @@ CCacheMemberData &Cache();
 // computer.
 void SetProductIdentity(const QString &computerId, const QString &brand);
 CMemberHandler &Handler();
+// Whether no service request is on its way: every request keeps its transport, under the
+// handler, from before it is sent until its outcome has been delivered or it was held back.
+bool NoRequestInFlight();
 // The account "lastemail.json" holds, empty when there is none or it cannot be read.
 QString LastAccount();
 QString Tr(const QString &key);
