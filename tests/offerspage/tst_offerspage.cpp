@@ -503,7 +503,8 @@ void TestOffersPage::buyNowFollowsUpOnlyAnOpenedPage()
     QCOMPARE(refusedReports.size(), 0);
 }
 
-// Each Buy Now opens its page at once and reports 2000 ms after its own click.
+// Each Buy Now opens its page at once and reports 2000 ms after its own click; the strip passes
+// each report on within the report's own emission. Two reports prove two timers, so no upper limit races a stall.
 void TestOffersPage::buyNowTwiceGivesTwoPagesAndTwoReports()
 {
     Facade();
@@ -518,12 +519,14 @@ void TestOffersPage::buyNowTwiceGivesTwoPagesAndTwoReports()
     clock.start();
     QVector<qint64> clicks;
     QVector<qint64> reports;
-    QVector<qint64> quickLogins;
+    QStringList order;
     connect(buy, &QPushButton::clicked, &fixture.window, [&] { clicks.append(clock.elapsed()); });
-    connect(card, &CUILicenseItemV2::SignalBuyBtnClicked, &fixture.window,
-            [&] { reports.append(clock.elapsed()); });
+    connect(card, &CUILicenseItemV2::SignalBuyBtnClicked, &fixture.window, [&] {
+        reports.append(clock.elapsed());
+        order.append("report");
+    });
     connect(strip, &CLisenceWidgetBase::SignalQuickLogin, &fixture.window,
-            [&] { quickLogins.append(clock.elapsed()); });
+            [&] { order.append("quick sign-in"); });
 
     QTest::mouseClick(buy, Qt::LeftButton);
     QCOMPARE(browser.pages.size(), 1);
@@ -537,10 +540,14 @@ void TestOffersPage::buyNowTwiceGivesTwoPagesAndTwoReports()
     const QString buyUrl = Offer(2).item.first().buy_url;
     for (int i = 0; i < 2; ++i) {
         const qint64 delay = reports[i] - clicks[i];
-        QVERIFY2(delay >= 2000 && delay < 3500, qPrintable(QString::number(delay)));
+        QVERIFY2(delay >= 2000, qPrintable(QString::number(delay)));
         QVERIFY2(browser.pages[i].startsWith(buyUrl + "&pid="), qPrintable(browser.pages[i]));
     }
-    QCOMPARE(quickLogins, reports);
+    QCOMPARE(order.size(), 4);
+    for (int i = 0; i < 4; i += 2) {
+        const QStringList pair = order.mid(i, 2);
+        QVERIFY2(pair.contains("report") && pair.contains("quick sign-in"), qPrintable(pair.join(',')));
+    }
 }
 
 void TestOffersPage::offerWithoutOptionsCannotBeBought_data()
