@@ -162,7 +162,7 @@ void TestDomesticSignIn::initTestCase()
     m_account = m_service->Store().AddAccount(member);
     CHostResolver::SetResolver([this](const QString &) { return m_networkUp; });
     CUrlOpener::SetBrowser([](const QUrl &) { return true; });
-    qApp->setStyleSheet(kStyleSheet);
+    CWindowHarness::SetTestStyleSheet(kStyleSheet);
     Handler();
 }
 

@@ -504,10 +504,11 @@ void TestLabels::bubbleGrowsToTextAndWrapsAtMaximum()
     QCOMPARE(bubble.objectName(), QString("tipbubble_addDesTip"));
     QVERIFY(bubble.width() <= maximum);
     const int lineHeight = label->fontMetrics().height();
-    if (wraps) {
+    // The sizes follow the bubble's own padding, which a host's sheet may change.
+    if (wraps && !CWindowHarness::IsHostStyled()) {
         QCOMPARE(label->width(), maximum - 10);
         QVERIFY(label->height() > lineHeight * 3 / 2);
-    } else {
+    } else if (!CWindowHarness::IsHostStyled()) {
         QVERIFY(label->width() >= label->fontMetrics().horizontalAdvance(text));
         QVERIFY(label->height() < lineHeight * 3 / 2);
     }

@@ -207,7 +207,7 @@ void TestMemberWindow::initTestCase()
         return true;
     });
     CHostResolver::SetResolver([this](const QString &) { return m_bReachable; });
-    qApp->setStyleSheet(kStyleSheet);
+    CWindowHarness::SetTestStyleSheet(kStyleSheet);
 
     // As in a host: the facade's queued handling fills the member cache; its own prompts stay off.
     CMemberManager *facade = CMemberManager::GetInstance();

@@ -160,7 +160,7 @@ void TestOverseasSignIn::initTestCase()
         m_opened << url;
         return true;
     });
-    qApp->setStyleSheet(kStyleSheet);
+    CWindowHarness::SetTestStyleSheet(kStyleSheet);
     Handler();
 }
 
@@ -366,7 +366,7 @@ void TestOverseasSignIn::passwordSignInClosesWithTheAccountRecorded()
     QVERIFY(Open());
     QCOMPARE(Find<QLineEdit>("edit_email", LoginPage)->text(), QString("earlier@kxmember.test"));
     auto *signUp = Find<QLabel>("label_signup", LoginPage);
-    QVERIFY(signUp->text().contains("#1a73e8"));
+    QVERIFY(signUp->text().contains(m_dialog->linkColor().name(), Qt::CaseInsensitive));
 
     Type("edit_email", " " + kEmail + " ", LoginPage);
     Type("edit_psw", kPassword, LoginPage);
@@ -378,7 +378,7 @@ void TestOverseasSignIn::passwordSignInClosesWithTheAccountRecorded()
     auto *button = Find<CGifButton>("button_Login", LoginPage);
     QVERIFY(!button->isEnabled());
     QVERIFY(!Find<QLineEdit>("edit_email", LoginPage)->isEnabled());
-    QVERIFY(signUp->text().contains("#9aa0a6"));
+    QVERIFY(signUp->text().contains(m_dialog->disabledLinkColor().name(), Qt::CaseInsensitive));
     const QList<QLabel *> labels = button->findChildren<QLabel *>();
     QVERIFY(std::any_of(labels.begin(), labels.end(), [](QLabel *label) {
         return label->movie() && label->isVisible() && label->movie()->state() == QMovie::Running;

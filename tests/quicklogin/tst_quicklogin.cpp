@@ -108,7 +108,7 @@ void TestQuickLogin::initTestCase()
     Cache().m_strGuestID = "G42";
     m_account = m_service->Store().AddAccount(
         CAccountSamples::Member(kEmail, CPublicFunction::encryptMd5("secret-1")));
-    qApp->setStyleSheet(kStyleSheet);
+    CWindowHarness::SetTestStyleSheet(kStyleSheet);
     // Made first, as in a host: its queued handling of a sign-in fills the member cache before
     // the dialog's. Its own prompts would block the cases.
     CMemberManager::GetInstance()->EnableUI(false);

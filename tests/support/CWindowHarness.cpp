@@ -5,9 +5,11 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QFont>
 #include <QFontDatabase>
+#include <QImage>
 #include <QLabel>
 #include <QPointer>
 #include <QStyleFactory>
@@ -25,6 +27,15 @@ QString EnvironmentValue(const char *name, const QString &fallback)
 }
 
 } // namespace
+
+bool CWindowHarness::s_hostStyled = false;
+
+// Outside any namespace, as the resource's initialiser is declared; the reference also keeps the
+// linker from dropping the resource's object file from this static library.
+static void InitHostResource()
+{
+    Q_INIT_RESOURCE(kxmember_host);
+}
 
 void CWindowHarness::PrepareEnvironment()
 {
@@ -45,7 +56,36 @@ bool CWindowHarness::Init()
     QFont font(families.first());
     font.setPixelSize(FontPixelSize);
     QApplication::setFont(font);
+    const QString style = EnvironmentValue("KX_WINDOW_STYLE", QString());
+    if (!style.isEmpty() && style != "host") {
+        qWarning("window harness: KX_WINDOW_STYLE takes \"host\", not %s", qPrintable(style));
+        return false;
+    }
+    return style.isEmpty() || ApplyHostStyleSheet();
+}
+
+bool CWindowHarness::ApplyHostStyleSheet()
+{
+    InitHostResource();
+    QFile file(":/kxmember-host/kxmember-host.qss");
+    if (!file.open(QIODevice::ReadOnly)) {
+        qWarning("window harness: the example host's style sheet resource is missing");
+        return false;
+    }
+    qApp->setStyleSheet(QString::fromUtf8(file.readAll()));
+    s_hostStyled = true;
     return true;
+}
+
+void CWindowHarness::SetTestStyleSheet(const QString &sheet)
+{
+    if (!s_hostStyled)
+        qApp->setStyleSheet(sheet);
+}
+
+bool CWindowHarness::IsHostStyled()
+{
+    return s_hostStyled;
 }
 
 void CWindowHarness::SetLanguage(const QString &language)
@@ -81,13 +121,38 @@ QString CWindowHarness::Grab(QWidget *widget, const QString &state)
 {
     const QString folder = EnvironmentValue("KX_SCREENSHOT_DIR", KX_SCREENSHOT_ROOT) + '/'
         + QCoreApplication::applicationName();
-    const QString path = QString("%1/%2.%3.png")
-                             .arg(folder, state, LanguageManager::GetInstance()->GetLanguageName());
+    // A grab under the host's sheet is kept apart from the unstyled one of the same state.
+    const QString suffix = s_hostStyled ? ".styled.png" : ".png";
+    const QString path
+        = QString("%1/%2.%3%4")
+              .arg(folder, state, LanguageManager::GetInstance()->GetLanguageName(), suffix);
     if (!QDir().mkpath(folder) || !widget->grab().save(path)) {
         qWarning("window harness: the screenshot %s was not written", qPrintable(path));
         return QString();
     }
     return path;
+}
+
+QRect CWindowHarness::InkRect(QWidget *widget)
+{
+    const QImage image = widget->grab().toImage();
+    const QRgb background = image.pixel(0, 0);
+    QRect ink;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixel(x, y) != background)
+                ink |= QRect(x, y, 1, 1);
+        }
+    }
+    return ink;
+}
+
+bool CWindowHarness::TextAtLeadingEdge(QLabel *label)
+{
+    const QRect ink = InkRect(label);
+    const int leftGap = ink.left();
+    const int rightGap = label->width() - 1 - ink.right();
+    return !ink.isNull() && (label->isRightToLeft() ? rightGap <= leftGap : leftGap <= rightGap);
 }
 
 bool CWindowHarness::ClickAnyLink(QLabel *label)
