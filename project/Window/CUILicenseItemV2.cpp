@@ -185,8 +185,9 @@ void CUILicenseItemV2::AddFeatures(QGridLayout *grid, const QString &feature, in
     auto *yes = new QLabel(owner);
     yes->setObjectName("label_yes");
     yes->setFixedSize(12, 12);
-    auto *text
-        = CreatePlainTextLabel(owner, "label_feature", feature, Qt::AlignLeft | Qt::AlignVCenter);
+    auto *text = CreatePlainTextLabel(owner, "label_feature", feature,
+                                      LanguageManager::GetInstance()->GetLeadingAlignment()
+                                          | Qt::AlignVCenter);
     text->setWordWrap(true);
     SetWidgetHot(yes, hot);
     SetWidgetHot(text, hot);

@@ -287,7 +287,7 @@ void CUILoginAndReg::AddAccountFields(STAccountPage &page, QVBoxLayout *layout)
     page.email = new QLineEdit(page.page);
     page.email->setObjectName("edit_email");
     page.email->setFixedHeight(kFieldHeight);
-    page.email->setAlignment(CLoginAndRegCommon::EditAlignment());
+    page.email->setAlignment(LanguageManager::GetInstance()->GetLeadingAlignment());
     page.email->setAttribute(Qt::WA_MacShowFocusRect, false);
     page.email->setContextMenuPolicy(Qt::NoContextMenu);
     page.email->setPlaceholderText(Tr("*Email Address"));
@@ -296,7 +296,7 @@ void CUILoginAndReg::AddAccountFields(STAccountPage &page, QVBoxLayout *layout)
     page.password = new CustomButtonEdit(language->IsRTL(), page.page);
     page.password->setObjectName("edit_psw");
     page.password->setFixedHeight(kFieldHeight);
-    page.password->setAlignment(CLoginAndRegCommon::EditAlignment());
+    page.password->setAlignment(LanguageManager::GetInstance()->GetLeadingAlignment());
     page.password->setContextMenuPolicy(Qt::NoContextMenu);
     page.password->setValidator(CLoginAndRegCommon::CreatePasswordValidator(page.password));
     page.password->setPlaceholderText(Tr("*Password"));

@@ -12,7 +12,6 @@
 
 #include <QApplication>
 #include <QDialog>
-#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -27,12 +26,6 @@ namespace {
 
 constexpr int kDialogWaitMs = 10000;
 const QColor kErrorColour("#d93025");
-
-QString HostStyleSheet()
-{
-    QFile file(KX_HOST_STYLE_SHEET);
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
 
 // Qt reports a style sheet it cannot parse only as a warning, and then ignores all of it.
 QStringList s_styleWarnings;
@@ -102,11 +95,9 @@ void TestExampleHost::initTestCase_data()
 
 void TestExampleHost::initTestCase()
 {
-    const QString styleSheet = HostStyleSheet();
-    QVERIFY2(!styleSheet.isEmpty(), KX_HOST_STYLE_SHEET);
     s_previousHandler = qInstallMessageHandler(RecordStyleWarnings);
     // As the host does: the sheet first, then the facade, which makes the windows.
-    qApp->setStyleSheet(styleSheet);
+    QVERIFY(CWindowHarness::ApplyHostStyleSheet());
     m_pMember = CMemberManager::GetInstance();
     CUrlOpener::SetBrowser([this](const QUrl &url) {
         m_opened << url.toString();
@@ -171,11 +162,16 @@ void TestExampleHost::markedFieldTurnsRedUnderTheHostStyle()
 
 void TestExampleHost::offersPageRefillsItsRows()
 {
-    CHostOffersPage page;
+    const LanguageManager *language = LanguageManager::GetInstance();
+    CHostOffersPage page(language->GetLanguageName());
     page.resize(600, 400);
     page.UpdateData(MemberWithOffers(3));
     QVERIFY(CWindowHarness::ShowAndWait(&page));
     QCOMPARE(page.findChildren<QFrame *>("host_offer_row").size(), 3);
+    // In the host's language, mirrored in Arabic.
+    QCOMPARE(page.isRightToLeft(), language->IsRTL());
+    const QString buy = page.findChild<QPushButton *>("host_offer_buy")->text();
+    QCOMPARE(buy == "Buy", language->GetLanguageName() == "English");
     CWindowHarness::Grab(&page, "offers page");
 
     // The window calls it after every rebuild: the rows are replaced, not added to.
@@ -198,7 +194,7 @@ void TestExampleHost::buyOpensThePurchasePageAndOffersAVisitorTheQuickSignIn()
     QFETCH(int, quickSignIns);
     Cache().m_nMemberState = memberState;
     const STMemberInfo member = MemberWithOffers(2);
-    CHostOffersPage page;
+    CHostOffersPage page(LanguageManager::GetInstance()->GetLanguageName());
     page.resize(600, 400);
     page.UpdateData(member);
     QVERIFY(CWindowHarness::ShowAndWait(&page));

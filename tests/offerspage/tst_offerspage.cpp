@@ -342,6 +342,8 @@ void TestOffersPage::hotOfferIsMarked()
     auto *feature = card->findChildren<QLabel *>("label_feature").first();
     QCOMPARE(feature->text(), QString("<i>All</i> formats"));
     QCOMPARE(feature->textFormat(), Qt::PlainText);
+    // An English line starts beside its mark in Arabic too.
+    QVERIFY(CWindowHarness::TextAtLeadingEdge(feature));
 
     QTRY_COMPARE(Find<QLabel>(card, "label_hot_tip") != nullptr, marked);
     if (marked) {
@@ -557,7 +559,9 @@ void TestOffersPage::wideCardChoosesOptionAndFoldsDescription()
     }
     QCOMPARE(Find<QRadioButton>(rows[2], "radio_option")->text(), QString("R&&D lifetime monthly"));
     QVERIFY(Find<QLabel>(card, "label_hot_tip")->isVisible());
-    QCOMPARE(Find<QLabel>(card, "label_hot_tip")->text(), Tr("Hot"));
+    // The library's word, unless a host's sheet gives the mark its own.
+    if (!CWindowHarness::IsHostStyled())
+        QCOMPARE(Find<QLabel>(card, "label_hot_tip")->text(), Tr("Hot"));
 
     // A click on the second row's choice moves the choice there alone.
     auto *second = Find<QRadioButton>(rows[1], "radio_option");
