@@ -128,6 +128,7 @@ QWidget *CUILicenseItemV2::CreateMid(bool hot)
     m_pRealLabel->installEventFilter(this);
     m_pVirtualLabel = CreatePlainTextLabel(mid, "label_virtual", option.virtual_price,
                                            Qt::AlignHCenter | Qt::AlignBottom);
+    m_pVirtualLabel->installEventFilter(this);
     m_pAverageLabel = CreatePlainTextLabel(
         mid, "label_average", AverageDayText(m_stLicenseInfo, option), Qt::AlignCenter);
     m_pAverageLabel->setVisible(m_stLicenseInfo.is_consumable == 0);
@@ -260,6 +261,13 @@ bool CUILicenseItemV2::eventFilter(QObject *watched, QEvent *event)
             ShowAddDes(true);
         else if (event->type() == QEvent::Leave)
             ShowAddDes(false);
+    } else if ((watched == m_pRealLabel || watched == m_pVirtualLabel)
+               && event->type() == QEvent::FontChange) {
+        // Both prices sit at the row's bottom: the list price, in a smaller font, is raised by
+        // the difference of their descents onto the main price's baseline.
+        const int raise
+            = m_pRealLabel->fontMetrics().descent() - m_pVirtualLabel->fontMetrics().descent();
+        m_pVirtualLabel->setContentsMargins(0, 0, 0, qMax(0, raise));
     } else if (watched == m_pRealLabel && event->type() == QEvent::Paint && !m_bPriceWidthChecked) {
         m_bPriceWidthChecked = true;
         if (m_pRealLabel->fontMetrics().horizontalAdvance(m_pRealLabel->text())

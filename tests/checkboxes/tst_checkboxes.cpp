@@ -60,9 +60,9 @@ void AddKindRows()
 {
     QTest::addColumn<QString>("language");
     QTest::addColumn<QString>("kind");
-    for (const char *language : {"English", "Arabic"}) {
+    for (const QString &language : CWindowHarness::Languages()) {
         for (const char *kind : {"check box", "radio button"})
-            QTest::addRow("%s %s", language, kind) << language << kind;
+            QTest::addRow("%s %s", qPrintable(language), kind) << language << kind;
     }
 }
 

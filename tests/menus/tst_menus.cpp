@@ -275,9 +275,10 @@ void TestMenus::popupMenuPaintsItsBackgroundColour_data()
     QTest::addColumn<QString>("colour");
     QTest::addColumn<QColor>("painted");
 
-    for (const char *language : {"English", "Arabic"}) {
-        QTest::addRow("%s, no colour", language) << language << QString() << QColor(Qt::white);
-        QTest::addRow("%s, named colour", language)
+    for (const QString &language : CWindowHarness::Languages()) {
+        QTest::addRow("%s, no colour", qPrintable(language))
+            << language << QString() << QColor(Qt::white);
+        QTest::addRow("%s, named colour", qPrintable(language))
             << language << QString("#3EBAFA") << QColor("#3ebafa");
     }
 }

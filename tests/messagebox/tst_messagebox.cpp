@@ -93,12 +93,12 @@ void TestMessageBox::buttonsCloseTheBoxAndItsMask_data()
     QTest::addColumn<int>("result");
     QTest::addColumn<bool>("connectAgain");
 
-    for (const char *language : {"English", "Arabic"}) {
-        QTest::addRow("%s, Yes", language)
+    for (const QString &language : CWindowHarness::Languages()) {
+        QTest::addRow("%s, Yes", qPrintable(language))
             << language << true << "button_sure" << int(QDialog::Accepted) << false;
-        QTest::addRow("%s, Cancel", language)
+        QTest::addRow("%s, Cancel", qPrintable(language))
             << language << true << "button_cancel" << int(QDialog::Rejected) << false;
-        QTest::addRow("%s, Yes only", language)
+        QTest::addRow("%s, Yes only", qPrintable(language))
             << language << false << "button_sure" << int(QDialog::Accepted) << false;
     }
     QTest::newRow("connected twice, Yes")

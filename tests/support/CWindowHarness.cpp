@@ -93,15 +93,20 @@ void CWindowHarness::SetLanguage(const QString &language)
     LanguageManager::GetInstance()->UpdateLanguage(language);
 }
 
+QStringList CWindowHarness::Languages()
+{
+    QStringList languages;
+    for (const QString &entry :
+         EnvironmentValue("KX_WINDOW_LANGUAGES", "English,Arabic").split(',', Qt::SkipEmptyParts))
+        languages << entry.trimmed();
+    return languages;
+}
+
 void CWindowHarness::AddLanguageRows()
 {
     QTest::addColumn<QString>("language");
-    const QStringList languages
-        = EnvironmentValue("KX_WINDOW_LANGUAGES", "English,Arabic").split(',', Qt::SkipEmptyParts);
-    for (const QString &entry : languages) {
-        const QString language = entry.trimmed();
+    for (const QString &language : Languages())
         QTest::newRow(qPrintable(language)) << language;
-    }
 }
 
 void CWindowHarness::SetRowLanguage()

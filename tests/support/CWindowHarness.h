@@ -21,6 +21,7 @@
 
 #include <QRect>
 #include <QString>
+#include <QStringList>
 
 class QLabel;
 class QWidget;
@@ -50,6 +51,9 @@ public:
 
     // Loads the language table; call before building the widgets under test.
     static void SetLanguage(const QString &language);
+    // The languages of KX_WINDOW_LANGUAGES (English and Arabic by default), for a data function
+    // that crosses them with rows of its own.
+    static QStringList Languages();
     // The rows of a data function (initTestCase_data() or a case's own) that runs its cases once
     // in each language of KX_WINDOW_LANGUAGES (English and Arabic by default), in a column
     // "language".
