@@ -486,6 +486,8 @@ void TestDomesticSignIn::signInAnswerCodes()
         QVERIFY(IsMarked(fields.value(field).first));
         QCOMPARE(fields.value(field).second->text(), Tr(message));
     }
+    // Every line of a message or tip has room.
+    QTRY_COMPARE(CWindowHarness::CutLabels(m_dialog), QStringList());
     if (code == 421)
         Grab("main code marked");
     QVERIFY(Find<CGifButton>("button_Login")->isEnabled());

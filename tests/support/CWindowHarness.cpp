@@ -131,6 +131,8 @@ QString CWindowHarness::Grab(QWidget *widget, const QString &state)
     const QString path
         = QString("%1/%2.%3%4")
               .arg(folder, state, LanguageManager::GetInstance()->GetLanguageName(), suffix);
+    // As at the next paint: the layouts a change asked for are done first, all the way up.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     if (!QDir().mkpath(folder) || !widget->grab().save(path)) {
         qWarning("window harness: the screenshot %s was not written", qPrintable(path));
         return QString();
@@ -158,6 +160,18 @@ bool CWindowHarness::TextAtLeadingEdge(QLabel *label)
     const int leftGap = ink.left();
     const int rightGap = label->width() - 1 - ink.right();
     return !ink.isNull() && (label->isRightToLeft() ? rightGap <= leftGap : leftGap <= rightGap);
+}
+
+QStringList CWindowHarness::CutLabels(QWidget *root)
+{
+    QStringList cut;
+    for (QLabel *label : root->findChildren<QLabel *>()) {
+        const bool clipped = label->height() < label->heightForWidth(label->width())
+            || label->visibleRegion() != QRegion(label->rect());
+        if (label->isVisible() && label->wordWrap() && !label->text().isEmpty() && clipped)
+            cut << label->objectName() + ": " + label->text();
+    }
+    return cut;
 }
 
 bool CWindowHarness::ClickAnyLink(QLabel *label)

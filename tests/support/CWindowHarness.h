@@ -75,6 +75,10 @@ public:
     // nearer to it than to the other edge.
     static bool TextAtLeadingEdge(QLabel *label);
 
+    // The visible word-wrapped labels under root that lose a line: shorter than their text at
+    // their width, or cut by a parent. As "object name: text".
+    static QStringList CutLabels(QWidget *root);
+
     // Clicks across the label, as a person looking for its link would, until a link reacts;
     // whether one did. The link may close the dialog with the label.
     static bool ClickAnyLink(QLabel *label);
