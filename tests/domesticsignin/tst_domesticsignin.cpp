@@ -273,7 +273,7 @@ QString TestDomesticSignIn::StartWeChat()
 
 void TestDomesticSignIn::tabsSwitchTheLoginType()
 {
-    const QString message = "Your sign-in has expired, please log in again.";
+    const QString message = Tr("Login has expired. Please login again.");
     QVERIFY(Open(message));
     auto *line = m_dialog->findChild<QLabel *>("label_message");
     QVERIFY(line->isVisible());

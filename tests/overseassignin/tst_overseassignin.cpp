@@ -253,11 +253,10 @@ QJsonObject TestOverseasSignIn::LastBodyOf(const QString &path) const
 
 void TestOverseasSignIn::constructorChoosesThePage_data()
 {
-    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("messageKey");
     QTest::addColumn<bool>("showLogin");
     QTest::addColumn<int>("page");
-    QTest::newRow("message") << "Your sign-in has expired, please log in again." << false
-                             << int(LoginPage);
+    QTest::newRow("message") << "Login has expired. Please login again." << false << int(LoginPage);
     QTest::newRow("sign-in") << QString() << true << int(LoginPage);
     // The facade opens sign-up this way.
     QTest::newRow("sign-up") << QString() << false << int(CreatePage);
@@ -265,9 +264,11 @@ void TestOverseasSignIn::constructorChoosesThePage_data()
 
 void TestOverseasSignIn::constructorChoosesThePage()
 {
-    QFETCH(QString, message);
+    QFETCH(QString, messageKey);
     QFETCH(bool, showLogin);
     QFETCH(int, page);
+    // The library passes its messages translated.
+    const QString message = messageKey.isEmpty() ? QString() : Tr(messageKey);
     RecordLastAccount(kEmail);
     QVERIFY(Open(message, showLogin));
     QCOMPARE(Stack()->currentIndex(), page);

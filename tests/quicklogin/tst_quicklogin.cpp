@@ -356,7 +356,7 @@ void TestQuickLogin::maskDimsTheParentOnly()
 
 void TestQuickLogin::factoryBuildsTheVariantOfEachCall()
 {
-    const QString message = "Login has expired. Please login again.";
+    const QString message = Tr("Login has expired. Please login again.");
     CCacheMemberData::s_isOverseas = true;
     const QPointer<CBaseLoginAndReg> overseas = CreateLoginAndReg(message, m_host.get(), true);
     CCacheMemberData::s_isOverseas = false;
