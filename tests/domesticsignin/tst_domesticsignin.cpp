@@ -289,8 +289,11 @@ void TestDomesticSignIn::tabsSwitchTheLoginType()
     QCOMPARE(ButtonText(), Tr("Login/Register"));
     QVERIFY(Find<QPushButton>("button_third_party_wechat_login")->isVisible());
     Grab("main code type with a message");
+    const int width = m_dialog->width();
 
     QTest::mouseClick(tabs.at(1), Qt::LeftButton);
+    // Both tabs are as wide, so the logo row stays put.
+    QCOMPARE(m_dialog->width(), width);
     QVERIFY(!line->isVisible());
     QVERIFY(form->m_pPasswordEdit->isVisible());
     QVERIFY(!form->m_pSendCodeButton->isVisible());
