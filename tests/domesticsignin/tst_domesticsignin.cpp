@@ -316,6 +316,8 @@ void TestDomesticSignIn::tabsSwitchTheLoginType()
     Click(Find<CGifButton>("button_Login"));
     QVERIFY(Service().WaitForRequests(1));
     QVERIFY(!tabs.at(1)->isEnabled());
+    // The invite switch is a link-like button: disabled with the form, for the sheet's grey.
+    QVERIFY(!Find<QPushButton>("btn_have_invicode")->isEnabled());
     QTest::mouseClick(tabs.at(1), Qt::LeftButton);
     QVERIFY(!form->m_pPasswordEdit->isVisible());
     QCOMPARE(LastBodyOf("/login").value("code").toString(), QString("123456"));

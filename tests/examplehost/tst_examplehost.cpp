@@ -1,9 +1,11 @@
 #include "CWindowHarness.h"
 
+#include "CAccountService.h"
 #include "CBaseLoginAndReg.h"
 #include "CCacheMemberData.h"
 #include "CHostOffersPage.h"
 #include "CHostWindow.h"
+#include "CLoadingWidget.h"
 #include "CMemberManager.h"
 #include "CMemberSamples.h"
 #include "CUrlOpener.h"
@@ -15,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMovie>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
@@ -53,6 +56,13 @@ template<typename T> T *Visible(QWidget *root, const QString &name)
     return nullptr;
 }
 
+// Whether the window still waits for the service: its loading overlay turns.
+bool Loading(const QWidget *window)
+{
+    const auto *overlay = window->findChild<CLoadingWidget *>();
+    return overlay && overlay->findChild<QMovie *>()->state() == QMovie::Running;
+}
+
 STMemberInfo MemberWithOffers(int count)
 {
     STMemberInfo member;
@@ -85,6 +95,7 @@ private slots:
 
 private:
     CMemberManager *m_pMember = nullptr;
+    std::unique_ptr<CAccountService> m_service;
     QStringList m_opened;
 };
 
@@ -98,6 +109,10 @@ void TestExampleHost::initTestCase()
     s_previousHandler = qInstallMessageHandler(RecordStyleWarnings);
     // As the host does: the sheet first, then the facade, which makes the windows.
     QVERIFY(CWindowHarness::ApplyHostStyleSheet());
+    // The windows' requests reach the local service, so the member centre fills as in a host.
+    m_service = CAccountService::StartInBundle();
+    QVERIFY(m_service);
+    Cache().m_strGuestID = "G-7";
     m_pMember = CMemberManager::GetInstance();
     CUrlOpener::SetBrowser([this](const QUrl &url) {
         m_opened << url.toString();
@@ -255,7 +270,8 @@ void TestExampleHost::buttonsOpenTheLibraryWindows()
     clock.start();
     connect(&watcher, &QTimer::timeout, this, [&] {
         auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-        if (!dialog && clock.elapsed() < kDialogWaitMs)
+        // Grabbed once the service's answers arrived, as a person sees it then.
+        if ((!dialog || Loading(dialog)) && clock.elapsed() < kDialogWaitMs)
             return;
         watcher.stop();
         if (!dialog)

@@ -379,6 +379,7 @@ void TestOverseasSignIn::passwordSignInClosesWithTheAccountRecorded()
     auto *button = Find<CGifButton>("button_Login", LoginPage);
     QVERIFY(!button->isEnabled());
     QVERIFY(!Find<QLineEdit>("edit_email", LoginPage)->isEnabled());
+    QVERIFY(!Find<QPushButton>("btn_have_invicode", LoginPage)->isEnabled());
     QVERIFY(signUp->text().contains(m_dialog->disabledLinkColor().name(), Qt::CaseInsensitive));
     const QList<QLabel *> labels = button->findChildren<QLabel *>();
     QVERIFY(std::any_of(labels.begin(), labels.end(), [](QLabel *label) {
