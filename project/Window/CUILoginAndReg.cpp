@@ -112,10 +112,14 @@ void OpenPage(ENUrlType type)
     CUrlOpener::Open(QUrl(CMemberHandler::GetInstance()->GetUrl(type, QString())));
 }
 
+// A table text as rich text: Qt's plain-text wrap leaves a right-to-left line's trailing space at
+// its right end, which indents the first line of a wrapped Arabic text by a space.
 QLabel *CreateLabel(const QString &objectName, const QString &key, QWidget *parent)
 {
-    auto *label = new QLabel(Tr(key), parent);
+    auto *label = new QLabel(parent);
     label->setObjectName(objectName);
+    label->setTextFormat(Qt::RichText);
+    label->setText(Tr(key).toHtmlEscaped());
     label->setWordWrap(true);
     return label;
 }

@@ -284,6 +284,9 @@ void TestOverseasSignIn::constructorChoosesThePage()
     QCOMPARE(orLabel->minimumSize(), orLabel->sizeHint());
     QCOMPARE(orLabel->maximumSize(), orLabel->sizeHint());
     QVERIFY(!Find<QLineEdit>("edit_email", LoginPage)->testAttribute(Qt::WA_MacShowFocusRect));
+    // The sign-up page's wrapped tip: no line indented, in Arabic either.
+    if (page == CreatePage)
+        QVERIFY(CWindowHarness::LinesShareLeadingEdge(Find<QLabel>("label_validTip", CreatePage)));
     if (!message.isEmpty())
         Grab("built with a message");
     else if (showLogin)

@@ -16,6 +16,8 @@
 #include <QWidget>
 #include <QtTest>
 
+#include <algorithm>
+
 namespace {
 
 const char *const kFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
@@ -29,6 +31,28 @@ QString EnvironmentValue(const char *name, const QString &fallback)
 } // namespace
 
 bool CWindowHarness::s_hostStyled = false;
+
+namespace {
+
+// For each row of the widget's picture, the first and last column painted in anything but the
+// background (the colour at its top-left corner); (-1, -1) for a row of background.
+QVector<QPair<int, int>> RowInk(QWidget *widget)
+{
+    const QImage image = widget->grab().toImage();
+    const QRgb background = image.pixel(0, 0);
+    QVector<QPair<int, int>> rows(image.height(), {-1, -1});
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixel(x, y) == background)
+                continue;
+            rows[y].first = rows[y].first < 0 ? x : rows[y].first;
+            rows[y].second = x;
+        }
+    }
+    return rows;
+}
+
+} // namespace
 
 // Outside any namespace, as the resource's initialiser is declared; the reference also keeps the
 // linker from dropping the resource's object file from this static library.
@@ -142,16 +166,36 @@ QString CWindowHarness::Grab(QWidget *widget, const QString &state)
 
 QRect CWindowHarness::InkRect(QWidget *widget)
 {
-    const QImage image = widget->grab().toImage();
-    const QRgb background = image.pixel(0, 0);
+    const QVector<QPair<int, int>> rows = RowInk(widget);
     QRect ink;
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            if (image.pixel(x, y) != background)
-                ink |= QRect(x, y, 1, 1);
-        }
+    for (int y = 0; y < rows.size(); ++y) {
+        if (rows.at(y).second >= 0)
+            ink |= QRect(QPoint(rows.at(y).first, y), QPoint(rows.at(y).second, y));
     }
     return ink;
+}
+
+bool CWindowHarness::LinesShareLeadingEdge(QLabel *label)
+{
+    const bool rtl = label->isRightToLeft();
+    QVector<int> edges; // the leading end of each run of painted rows: a line of text
+    bool inLine = false;
+    for (const QPair<int, int> &row : RowInk(label)) {
+        if (row.second < 0) {
+            inLine = false;
+            continue;
+        }
+        const int edge = rtl ? row.second : row.first;
+        if (!inLine)
+            edges << edge;
+        else
+            edges.last() = rtl ? qMax(edges.last(), edge) : qMin(edges.last(), edge);
+        inLine = true;
+    }
+    return edges.size() > 1
+        && *std::max_element(edges.cbegin(), edges.cend())
+            - *std::min_element(edges.cbegin(), edges.cend())
+        <= 1;
 }
 
 bool CWindowHarness::TextAtLeadingEdge(QLabel *label)
