@@ -65,6 +65,9 @@ QWidget *CHostOffersPage::CreateOfferRow(const STLicenseInfo &offer)
     layout->setContentsMargins(16, 10, 16, 10);
     auto *name = new QLabel(offer.license_name, row);
     name->setObjectName("host_offer_name");
+    // Absolute: a relative alignment lets a name in Latin letters drift to the far side in Arabic.
+    name->setAlignment((isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute
+                       | Qt::AlignVCenter);
     layout->addWidget(name, 1);
     // An offer without price options has nothing to buy.
     if (offer.item.isEmpty())

@@ -187,6 +187,7 @@ void TestExampleHost::offersPageRefillsItsRows()
     QCOMPARE(page.isRightToLeft(), language->IsRTL());
     const QString buy = page.findChild<QPushButton *>("host_offer_buy")->text();
     QCOMPARE(buy == "Buy", language->GetLanguageName() == "English");
+    QVERIFY(CWindowHarness::TextAtLeadingEdge(page.findChild<QLabel *>("host_offer_name")));
     CWindowHarness::Grab(&page, "offers page");
 
     // The window calls it after every rebuild: the rows are replaced, not added to.

@@ -400,6 +400,8 @@ void TestMemberWindow::memberOpeningRefreshesAndAnnouncesCoupons()
         text += label->text();
     QCOMPARE(text, Tr("You have received N coupon(s).").arg(3));
     QVERIFY(text.contains("3"));
+    // Grabbed once the other answers arrived too, as a person sees the window then.
+    QTRY_VERIFY_WITH_TIMEOUT(!OverlayUp(m_window), kAnswerWaitMs);
     CWindowHarness::Grab(m_window, "coupon notice");
 }
 
