@@ -3,6 +3,7 @@
 #include "CMemberManager.h"
 
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -10,13 +11,23 @@
 #include <QVBoxLayout>
 #include <QVariant>
 
-CHostOffersPage::CHostOffersPage(QWidget *parent)
+namespace {
+
+// The host's own words: the library's language tables are not part of what a host links.
+const QHash<QString, QString> kBuyTexts
+    = {{"English", "Buy"}, {"Chinese", "购买"}, {"Arabic", "شراء"}};
+
+} // namespace
+
+CHostOffersPage::CHostOffersPage(const QString &language, QWidget *parent)
     : CLisenceWidgetBase(parent)
     , m_pScrollArea(new QScrollArea(this))
     , m_pRows(new QWidget(m_pScrollArea))
     , m_pRowsLayout(new QVBoxLayout(m_pRows))
+    , m_strBuyText(kBuyTexts.value(language, kBuyTexts.value("English")))
 {
     setObjectName("host_offers_page");
+    setLayoutDirection(language == "Arabic" ? Qt::RightToLeft : Qt::LeftToRight);
     m_pScrollArea->setObjectName("host_offers_scroll");
     m_pScrollArea->setWidgetResizable(true);
     m_pScrollArea->setFrameShape(QFrame::NoFrame);
@@ -58,6 +69,9 @@ QWidget *CHostOffersPage::CreateOfferRow(const STLicenseInfo &offer)
     layout->setContentsMargins(16, 10, 16, 10);
     auto *name = new QLabel(offer.license_name, row);
     name->setObjectName("host_offer_name");
+    // Absolute: a relative alignment lets a name in Latin letters drift to the far side in Arabic.
+    name->setAlignment((isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute
+                       | Qt::AlignVCenter);
     layout->addWidget(name, 1);
     // An offer without price options has nothing to buy.
     if (offer.item.isEmpty())
@@ -66,7 +80,7 @@ QWidget *CHostOffersPage::CreateOfferRow(const STLicenseInfo &offer)
     auto *price = new QLabel(first.real_price, row);
     price->setObjectName("host_offer_price");
     layout->addWidget(price);
-    auto *buy = new QPushButton(tr("Buy"), row);
+    auto *buy = new QPushButton(m_strBuyText, row);
     buy->setObjectName("host_offer_buy");
     buy->setFocusPolicy(Qt::NoFocus);
     const QString buyUrl = first.buy_url;

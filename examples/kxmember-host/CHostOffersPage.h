@@ -1,6 +1,7 @@
 #pragma once
 // The example host's own offers page for the member window: one row per offer with its first
-// price and a Buy button. Made by the facade's factory; the member window owns it.
+// price and a Buy button, in the host's language (mirrored in Arabic). Made by the facade's
+// factory; the member window owns it.
 
 #include "CLisenceWidgetBase.h"
 
@@ -12,7 +13,8 @@ class CHostOffersPage : public CLisenceWidgetBase
     Q_OBJECT
 
 public:
-    explicit CHostOffersPage(QWidget *parent = nullptr);
+    // language: English, Chinese or Arabic, as the host gives the facade.
+    explicit CHostOffersPage(const QString &language, QWidget *parent = nullptr);
 
     void UpdateData(const STMemberInfo &info) override;
     QScrollBar *GetScrollBar() override;
@@ -24,4 +26,5 @@ private:
     QScrollArea *m_pScrollArea = nullptr;
     QWidget *m_pRows = nullptr;
     QVBoxLayout *m_pRowsLayout = nullptr;
+    QString m_strBuyText;
 };

@@ -67,7 +67,8 @@ int main(int argc, char *argv[])
     window.show();
     CMemberManager *member = CMemberManager::GetInstance(&window);
     if (parser.isSet(offersPage))
-        member->SetCreateLicenseWidgetCallBack([] { return new CHostOffersPage; });
+        member->SetCreateLicenseWidgetCallBack(
+            [name = parser.value(language)] { return new CHostOffersPage(name); });
     window.Attach(member);
     // Product id, brand, product name and the variant of the service.
     member->InitData("p7", "kxdemo", "KXMemberHost", !parser.isSet(domestic));

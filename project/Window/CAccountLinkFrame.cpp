@@ -10,6 +10,8 @@
 
 namespace {
 
+const int kLinkSpacing = 12;
+
 QLabel *CreateLink()
 {
     auto *label = new QLabel;
@@ -27,6 +29,7 @@ CAccountLinkFrame::CAccountLinkFrame(QWidget *parent)
     m_pRightLinkLabel = CreateLink();
     auto *row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(kLinkSpacing);
     row->addWidget(m_pLeftLinkLabel);
     row->addStretch();
     row->addWidget(m_pRightLinkLabel);
@@ -39,6 +42,16 @@ CAccountLinkFrame::CAccountLinkFrame(QWidget *parent)
 
     connect(m_pRightLinkLabel, &QLabel::linkActivated, this,
             &CAccountLinkFrame::SlotOpenPasswordReset);
+}
+
+int CAccountLinkFrame::WidthOfLinks() const
+{
+    int width = kLinkSpacing;
+    for (QLabel *link : {m_pLeftLinkLabel, m_pRightLinkLabel}) {
+        link->ensurePolished();
+        width += link->sizeHint().width();
+    }
+    return width;
 }
 
 void CAccountLinkFrame::SlotOpenPasswordReset()

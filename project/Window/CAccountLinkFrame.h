@@ -14,6 +14,9 @@ class KXMEMBER_EXPORT CAccountLinkFrame : public QFrame
 public:
     explicit CAccountLinkFrame(QWidget *parent);
 
+    // The width both links need side by side, also while the row is hidden.
+    int WidthOfLinks() const;
+
     QLabel *m_pLeftLinkLabel = nullptr;
     QLabel *m_pRightLinkLabel = nullptr;
 

@@ -23,6 +23,14 @@ enum : int
     PasswordLogin = 1
 };
 
+const int kCodeRowSpacing = 14;
+
+// The width a layout gives the widget when it has room.
+int PreferredWidth(const QWidget *widget)
+{
+    return qBound(widget->minimumWidth(), widget->sizeHint().width(), widget->maximumWidth());
+}
+
 } // namespace
 
 CAccountLoginFrame::CAccountLoginFrame(QWidget *parent)
@@ -36,7 +44,7 @@ CAccountLoginFrame::CAccountLoginFrame(QWidget *parent)
 
     auto *codeRow = new QHBoxLayout;
     codeRow->setContentsMargins(0, 0, 0, 0);
-    codeRow->setSpacing(14);
+    codeRow->setSpacing(kCodeRowSpacing);
     codeRow->addWidget(m_pCodeEdit);
     codeRow->addWidget(m_pSendCodeButton);
 
@@ -83,6 +91,13 @@ void CAccountLoginFrame::ClickToSendVertificationCode()
     else if (type == "email")
         CMemberHandler::GetInstance()->SendEmail(account, kSignInCode);
     m_pSendCodeButton->startTime(true);
+}
+
+int CAccountLoginFrame::WidthOfBothTypes() const
+{
+    const int codeRow
+        = PreferredWidth(m_pCodeEdit) + kCodeRowSpacing + PreferredWidth(m_pSendCodeButton);
+    return qMax(codeRow, PreferredWidth(m_pPasswordEdit));
 }
 
 void CAccountLoginFrame::EnableWidget(bool enable)

@@ -26,6 +26,8 @@ public:
     void ClickToSendVertificationCode();
     // Enabling also ends a running countdown at its next step.
     void EnableWidget(bool enable);
+    // The width the rows of both login types need, the hidden ones included.
+    int WidthOfBothTypes() const;
 
     // The widgets the dialog reaches into.
     QLineEdit *m_pAccountEdit = nullptr;

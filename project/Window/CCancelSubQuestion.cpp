@@ -169,7 +169,7 @@ bool CCancelSubQuestion::createReasonCheckBox(QGridLayout *grid)
         // The service's wording, shown as it stands.
         box->findChild<QLabel *>("label_checkBox_content")->setTextFormat(Qt::PlainText);
         box->setText(reasons.at(i).text);
-        box->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        box->setAlignment(LanguageManager::GetInstance()->GetLeadingAlignment() | Qt::AlignTop);
         connect(box, &QCheckBox::stateChanged, this,
                 &CCancelSubQuestion::SlotReasonCheckBoxChecked);
         if (reasons.at(i).id == kOtherReasonId) {

@@ -213,6 +213,7 @@ void CInternalLoginAndReg::UpdateText()
 {
     SetLinkTexts(m_pLoginButton->isEnabled());
     m_pPolicyFrame->m_pPolicyLabel->setText(PolicyText(CodeLogin, true));
+    KeepTabsEquallyWide();
 }
 
 void CInternalLoginAndReg::initUI()
@@ -302,7 +303,16 @@ void CInternalLoginAndReg::setLoginType(int type)
     m_pPolicyFrame->m_pPolicyLabel->setText(PolicyText(type, m_pPolicyFrame->isEnabled()));
     CWidgetSupport::PolishStyle(m_pCodeTab, {{"m_selected", type == CodeLogin}});
     CWidgetSupport::PolishStyle(m_pPasswordTab, {{"m_selected", type == PasswordLogin}});
+    KeepTabsEquallyWide();
     adjustSize();
+}
+
+// The rows and links of both tabs count on each, so the dialog and its logo row keep their
+// place when the tab changes.
+void CInternalLoginAndReg::KeepTabsEquallyWide()
+{
+    m_pAccountFrame->setMinimumWidth(
+        qMax(m_pAccountFrame->WidthOfBothTypes(), m_pLinkFrame->WidthOfLinks()));
 }
 
 QString CInternalLoginAndReg::PolicyText(int type, bool enabled) const

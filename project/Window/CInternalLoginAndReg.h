@@ -59,6 +59,7 @@ private:
     void initUI();
     QFrame *CreateInviteCodeFrame(QLineEdit *&edit, QLabel *&tip);
     void setLoginType(int type);
+    void KeepTabsEquallyWide();
     void connectSignalAndSlot();
     void ShowMessageWidget(const QString &text, bool success);
     void ClearLoginAllTips();

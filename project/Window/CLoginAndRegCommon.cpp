@@ -187,7 +187,7 @@ void CLoginAndRegCommon::CreateVertificationEdit(QLineEdit *&edit, CGifButton *&
 void CLoginAndRegCommon::CreatePasswordEdit(CustomButtonEdit *&edit, QLabel *&tip)
 {
     edit = new CustomButtonEdit(LanguageManager::GetInstance()->IsRTL(), nullptr);
-    edit->setAlignment(EditAlignment());
+    edit->setAlignment(LanguageManager::GetInstance()->GetLeadingAlignment());
     edit->setContextMenuPolicy(Qt::NoContextMenu);
     edit->setObjectName("edit_psw");
     edit->setFixedHeight(kFieldHeight);
@@ -201,7 +201,7 @@ void CLoginAndRegCommon::CreateInviteCodeEdit(QLineEdit *&edit, QLabel *&tip)
 {
     edit = new QLineEdit;
     edit->setObjectName("lineedit_invicode");
-    edit->setAlignment(EditAlignment());
+    edit->setAlignment(LanguageManager::GetInstance()->GetLeadingAlignment());
     edit->setAttribute(Qt::WA_MacShowFocusRect, false);
     edit->setPlaceholderText(Tr("Please enter invite code"));
     edit->setFixedHeight(kFieldHeight);
@@ -223,11 +223,6 @@ QHBoxLayout *CLoginAndRegCommon::CreateLogoArea(const QString &name)
     layout->addWidget(logo);
     layout->addWidget(label);
     return layout;
-}
-
-Qt::Alignment CLoginAndRegCommon::EditAlignment()
-{
-    return LanguageManager::GetInstance()->GetLabelAlignment() | Qt::AlignAbsolute;
 }
 
 QValidator *CLoginAndRegCommon::CreatePasswordValidator(QObject *parent)

@@ -45,9 +45,6 @@ public:
     static void CreateInviteCodeEdit(QLineEdit *&edit, QLabel *&tip);
     // The logo and the name beside it.
     static QHBoxLayout *CreateLogoArea(const QString &name);
-    // The label alignment made absolute: an edit flips a relative one for a right-to-left
-    // placeholder, which would then sit under the password switch.
-    static Qt::Alignment EditAlignment();
     // One or more printable ASCII characters other than the space.
     static QValidator *CreatePasswordValidator(QObject *parent);
 

@@ -34,6 +34,9 @@ CQRCodeFrame::CQRCodeFrame(const QString &provider, QWidget *parent)
     icon->setFixedSize(kIconSide, kIconSide);
     QLabel *title = nullptr;
     member_control::CreateTitleLabel(title);
+    // Between stretches a wrapping label takes a narrow width of its own choosing and breaks a
+    // title that has room for one line; the page grows for a longer one instead.
+    title->setWordWrap(false);
     title->setText(member_text::Tr("%1 quick login").arg(providerName));
     auto *header = new QHBoxLayout;
     header->setContentsMargins(0, 0, 0, 0);

@@ -129,6 +129,7 @@ QWidget *CUILicenseItemV2::CreateMid(bool hot)
     m_pRealLabel->installEventFilter(this);
     m_pVirtualLabel = CreatePlainTextLabel(mid, "label_virtual", option.virtual_price,
                                            Qt::AlignHCenter | Qt::AlignBottom);
+    m_pVirtualLabel->installEventFilter(this);
     m_pAverageLabel = CreatePlainTextLabel(
         mid, "label_average", AverageDayText(m_stLicenseInfo, option), Qt::AlignCenter);
     m_pAverageLabel->setVisible(m_stLicenseInfo.is_consumable == 0);
@@ -186,8 +187,9 @@ void CUILicenseItemV2::AddFeatures(QGridLayout *grid, const QString &feature, in
     auto *yes = new QLabel(owner);
     yes->setObjectName("label_yes");
     yes->setFixedSize(12, 12);
-    auto *text
-        = CreatePlainTextLabel(owner, "label_feature", feature, Qt::AlignLeft | Qt::AlignVCenter);
+    auto *text = CreatePlainTextLabel(owner, "label_feature", feature,
+                                      LanguageManager::GetInstance()->GetLeadingAlignment()
+                                          | Qt::AlignVCenter);
     text->setWordWrap(true);
     SetWidgetHot(yes, hot);
     SetWidgetHot(text, hot);
@@ -260,6 +262,13 @@ bool CUILicenseItemV2::eventFilter(QObject *watched, QEvent *event)
             ShowAddDes(true);
         else if (event->type() == QEvent::Leave)
             ShowAddDes(false);
+    } else if ((watched == m_pRealLabel || watched == m_pVirtualLabel)
+               && event->type() == QEvent::FontChange) {
+        // Both prices sit at the row's bottom: the list price, in a smaller font, is raised by
+        // the difference of their descents onto the main price's baseline.
+        const int raise
+            = m_pRealLabel->fontMetrics().descent() - m_pVirtualLabel->fontMetrics().descent();
+        m_pVirtualLabel->setContentsMargins(0, 0, 0, qMax(0, raise));
     } else if (watched == m_pRealLabel && event->type() == QEvent::Paint && !m_bPriceWidthChecked) {
         m_bPriceWidthChecked = true;
         if (m_pRealLabel->fontMetrics().horizontalAdvance(m_pRealLabel->text())

@@ -108,10 +108,14 @@ void OpenPage(ENUrlType type)
     CUrlOpener::Open(QUrl(CMemberHandler::GetInstance()->GetUrl(type, QString())));
 }
 
+// A table text as rich text: Qt's plain-text wrap leaves a right-to-left line's trailing space at
+// its right end, which indents the first line of a wrapped Arabic text by a space.
 QLabel *CreateLabel(const QString &objectName, const QString &key, QWidget *parent)
 {
-    auto *label = new QLabel(Tr(key), parent);
+    auto *label = new QLabel(parent);
     label->setObjectName(objectName);
+    label->setTextFormat(Qt::RichText);
+    label->setText(Tr(key).toHtmlEscaped());
     label->setWordWrap(true);
     return label;
 }
@@ -283,7 +287,7 @@ void CUILoginAndReg::AddAccountFields(STAccountPage &page, QVBoxLayout *layout)
     page.email = new QLineEdit(page.page);
     page.email->setObjectName("edit_email");
     page.email->setFixedHeight(kFieldHeight);
-    page.email->setAlignment(CLoginAndRegCommon::EditAlignment());
+    page.email->setAlignment(LanguageManager::GetInstance()->GetLeadingAlignment());
     page.email->setAttribute(Qt::WA_MacShowFocusRect, false);
     page.email->setContextMenuPolicy(Qt::NoContextMenu);
     page.email->setPlaceholderText(Tr("*Email Address"));
@@ -292,7 +296,7 @@ void CUILoginAndReg::AddAccountFields(STAccountPage &page, QVBoxLayout *layout)
     page.password = new CustomButtonEdit(language->IsRTL(), page.page);
     page.password->setObjectName("edit_psw");
     page.password->setFixedHeight(kFieldHeight);
-    page.password->setAlignment(CLoginAndRegCommon::EditAlignment());
+    page.password->setAlignment(LanguageManager::GetInstance()->GetLeadingAlignment());
     page.password->setContextMenuPolicy(Qt::NoContextMenu);
     page.password->setValidator(CLoginAndRegCommon::CreatePasswordValidator(page.password));
     page.password->setPlaceholderText(Tr("*Password"));

@@ -34,7 +34,7 @@ void CreateEdit(QLineEdit *&edit)
     edit = new QLineEdit;
     edit->setObjectName("kx_member_general_edit");
     edit->setContextMenuPolicy(Qt::NoContextMenu);
-    edit->setAlignment(LanguageManager::GetInstance()->GetLabelAlignment());
+    edit->setAlignment(LanguageManager::GetInstance()->GetLeadingAlignment());
     edit->setAttribute(Qt::WA_MacShowFocusRect, false);
     edit->setFixedHeight(36);
 }

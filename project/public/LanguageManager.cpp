@@ -71,3 +71,8 @@ Qt::Alignment LanguageManager::GetLabelAlignment() const
 {
     return IsRTL() ? Qt::AlignRight : Qt::AlignLeft;
 }
+
+Qt::Alignment LanguageManager::GetLeadingAlignment() const
+{
+    return GetLabelAlignment() | Qt::AlignAbsolute;
+}

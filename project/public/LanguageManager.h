@@ -27,6 +27,10 @@ public:
     bool IsRTL() const;
     Qt::LayoutDirection GetLayoutDirection() const;
     Qt::Alignment GetLabelAlignment() const;
+    // The layout's leading edge as an absolute alignment. A relative one is flipped again by an
+    // edit in a right-to-left layout (its Arabic placeholder goes left) and by a label whose text
+    // runs left to right (an English line in Arabic goes left).
+    Qt::Alignment GetLeadingAlignment() const;
 
     LanguageManager(const LanguageManager &) = delete;
     LanguageManager &operator=(const LanguageManager &) = delete;

@@ -17,9 +17,9 @@
 
 namespace {
 
-QString Sample(const char *english, const char *arabic)
+QString Tr(const char *key)
 {
-    return QString::fromUtf8(LanguageManager::GetInstance()->IsRTL() ? arabic : english);
+    return LanguageManager::GetInstance()->GetValue(key);
 }
 
 struct STShown
@@ -403,19 +403,19 @@ void TestButtons::screenshots()
     auto *login = new CGifButton(CPathConfig::GetImgPath() + "loading.gif", &host);
     login->setObjectName("button_Login");
     login->setFixedSize(260, 38);
-    login->setText(Sample("Login", "تسجيل الدخول"));
+    login->setText(Tr("Login"));
     column->addWidget(login);
 
     auto *send = new CGifButton(60, &host);
     send->setObjectName("button_get");
     send->setFixedSize(90, 36);
-    send->setText(Sample("Send code", "إرسال الرمز"));
+    send->setText(Tr("Send vertification code"));
     column->addWidget(send);
 
     auto *password = new CustomButtonEdit(languages->IsRTL(), &host);
     password->setAlignment(languages->GetLabelAlignment());
     password->setFixedHeight(38);
-    password->setPlaceholderText(Sample("*Password", "*كلمة المرور"));
+    password->setPlaceholderText(Tr("*Password"));
     column->addWidget(password);
     auto *shown = new CustomButtonEdit(languages->IsRTL(), &host);
     shown->setAlignment(languages->GetLabelAlignment());
@@ -425,9 +425,9 @@ void TestButtons::screenshots()
 
     auto *tabs = new QHBoxLayout;
     auto *benefits = new CSelectButton(&host);
-    benefits->setText(Sample("Rights and Interests", "الحقوق والمزايا"));
+    benefits->setText(Tr("Rights and Interests"));
     auto *offers = new CSelectButton(&host);
-    offers->setText(Sample("Get Benefits", "احصل على المزايا"));
+    offers->setText(Tr("Get Benefits"));
     for (CSelectButton *tab : {benefits, offers}) {
         tab->setFixedHeight(35);
         tabs->addWidget(tab);
@@ -437,8 +437,8 @@ void TestButtons::screenshots()
 
     auto *coupon = new CCouponButton(&host);
     coupon->setFixedHeight(64);
-    coupon->setText(Sample("You have <font color=#3EBAFA>2 coupons</font> to use",
-                           "لديك <font color=#3EBAFA>قسيمتان</font> للاستخدام"));
+    // As the member window shows the notice: the table's row, its count in the link colour.
+    coupon->setText(Tr("You have received N coupon(s).").arg("<font color=#3EBAFA>2</font>"));
     column->addWidget(coupon);
 
     QVERIFY(CWindowHarness::ShowAndWait(&host));

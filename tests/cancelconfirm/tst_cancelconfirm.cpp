@@ -209,7 +209,7 @@ void TestCancelConfirm::initTestCase()
     const QVector<int> ids {m_serviceReasons.at(0).id, m_serviceReasons.at(1).id,
                             m_serviceReasons.at(2).id};
     QCOMPARE(ids, (QVector<int> {kReasonA, kReasonB, kReasonOther}));
-    qApp->setStyleSheet(kStyleSheet);
+    CWindowHarness::SetTestStyleSheet(kStyleSheet);
 }
 
 void TestCancelConfirm::init()
@@ -352,6 +352,10 @@ void TestCancelConfirm::longListScrollsWithinItsHeight()
     QCOMPARE(list->height(), 175);
     QCOMPARE(list->width(), 522);
     QVERIFY(list->verticalScrollBar()->isVisible());
+    // Each reason starts beside its box, whatever the direction of its words.
+    for (CCheckBox *box : m_dialog->findChildren<CCheckBox *>("checkBox_cancel_sub_reason"))
+        QVERIFY(
+            CWindowHarness::TextAtLeadingEdge(box->findChild<QLabel *>("label_checkBox_content")));
     Grab("questionnaire with a long list");
 }
 

@@ -169,7 +169,7 @@ void TestCancelFlow::initTestCase()
         m_opened << url;
         return true;
     });
-    qApp->setStyleSheet(kStyleSheet);
+    CWindowHarness::SetTestStyleSheet(kStyleSheet);
 
     // The member signs in through the handler; the token goes to the session's secret store.
     CParseMemberInfo::RemoveMemberData();
@@ -473,13 +473,14 @@ void TestCancelFlow::domesticReceivers()
     QFETCH(QString, receiver);
     QFETCH(QString, link);
     Cache().m_stMemberInfo.mobile = mobile;
-    QVERIFY(OpenDomestic(mask));
+    CInternalCancelSub *dialog = OpenDomestic(mask);
+    QVERIFY(dialog);
     QCOMPARE(Find<QLineEdit>("edit_cancel_sub_receiver")->text(), receiver);
     auto *switchLink = Find<QLabel>("label_cancel_sub_change");
     QCOMPARE(switchLink->isVisible(), !link.isEmpty());
     if (link.isEmpty())
         return;
-    QCOMPARE(switchLink->text(), Tr(link).replace("#3EBAFA", "#1a73e8"));
+    QCOMPARE(switchLink->text(), Tr(link).replace("#3EBAFA", dialog->linkColor().name()));
 
     // Switching to the e-mail receiver sends an e-mail code, cancelled without a code type.
     if (receiver == kMobile) {

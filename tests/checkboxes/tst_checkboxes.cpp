@@ -16,11 +16,16 @@ namespace {
 // A reason of the cancel questionnaire, as the service sends it, long enough for three lines.
 QString ReasonText()
 {
-    return LanguageManager::GetInstance()->IsRTL()
-        ? QString::fromUtf8("لم أعد بحاجة إلى الميزات المميزة، والسعر أعلى مما أريد أن أدفعه "
-                            "مقابل ما أستخدمه فعلاً كل شهر.")
-        : QString("I no longer need the premium features, and the price is more than I want "
-                  "to pay for what I use every month.");
+    const QString language = LanguageManager::GetInstance()->GetLanguageName();
+    if (language == "Arabic")
+        return QString::fromUtf8("لم أعد بحاجة إلى الميزات المميزة، والسعر أعلى مما أريد أن أدفعه "
+                                 "مقابل ما أستخدمه فعلاً كل شهر.");
+    if (language == "Chinese")
+        return QString::fromUtf8(
+            "我不再需要这些高级功能，而且价格高于我每个月实际使用所愿意支付的金额，"
+            "所以想先停一停。");
+    return QString("I no longer need the premium features, and the price is more than I want "
+                   "to pay for what I use every month.");
 }
 
 // A column of the questionnaire: the button fills the width and grows with its label.
@@ -60,9 +65,9 @@ void AddKindRows()
 {
     QTest::addColumn<QString>("language");
     QTest::addColumn<QString>("kind");
-    for (const char *language : {"English", "Arabic"}) {
+    for (const QString &language : CWindowHarness::Languages()) {
         for (const char *kind : {"check box", "radio button"})
-            QTest::addRow("%s %s", language, kind) << language << kind;
+            QTest::addRow("%s %s", qPrintable(language), kind) << language << kind;
     }
 }
 

@@ -167,7 +167,7 @@ void TestDomesticSignIn::initTestCase()
     m_account = m_service->Store().AddAccount(member);
     CHostResolver::SetResolver([this](const QString &) { return m_networkUp; });
     CUrlOpener::SetBrowser([](const QUrl &) { return true; });
-    qApp->setStyleSheet(kStyleSheet);
+    CWindowHarness::SetTestStyleSheet(kStyleSheet);
     Handler();
 }
 
@@ -278,7 +278,7 @@ QString TestDomesticSignIn::StartWeChat()
 
 void TestDomesticSignIn::tabsSwitchTheLoginType()
 {
-    const QString message = "Your sign-in has expired, please log in again.";
+    const QString message = Tr("Login has expired. Please login again.");
     QVERIFY(Open(message));
     auto *line = m_dialog->findChild<QLabel *>("label_message");
     QVERIFY(line->isVisible());
@@ -294,8 +294,11 @@ void TestDomesticSignIn::tabsSwitchTheLoginType()
     QCOMPARE(ButtonText(), Tr("Login/Register"));
     QVERIFY(Find<QPushButton>("button_third_party_wechat_login")->isVisible());
     Grab("main code type with a message");
+    const int width = m_dialog->width();
 
     QTest::mouseClick(tabs.at(1), Qt::LeftButton);
+    // Both tabs are as wide, so the logo row stays put.
+    QCOMPARE(m_dialog->width(), width);
     QVERIFY(!line->isVisible());
     QVERIFY(form->m_pPasswordEdit->isVisible());
     QVERIFY(!form->m_pSendCodeButton->isVisible());
@@ -318,6 +321,8 @@ void TestDomesticSignIn::tabsSwitchTheLoginType()
     Click(Find<CGifButton>("button_Login"));
     QVERIFY(Service().WaitForRequests(1));
     QVERIFY(!tabs.at(1)->isEnabled());
+    // The invite switch is a link-like button: disabled with the form, for the sheet's grey.
+    QVERIFY(!Find<QPushButton>("btn_have_invicode")->isEnabled());
     QTest::mouseClick(tabs.at(1), Qt::LeftButton);
     QVERIFY(!form->m_pPasswordEdit->isVisible());
     QCOMPARE(LastBodyOf("/login").value("code").toString(), QString("123456"));
@@ -491,6 +496,8 @@ void TestDomesticSignIn::signInAnswerCodes()
         QVERIFY(IsMarked(fields.value(field).first));
         QCOMPARE(fields.value(field).second->text(), Tr(message));
     }
+    // Every line of a message or tip has room.
+    QTRY_COMPARE(CWindowHarness::CutLabels(m_dialog), QStringList());
     if (code == 421)
         Grab("main code marked");
     QVERIFY(Find<CGifButton>("button_Login")->isEnabled());

@@ -2,6 +2,7 @@
 
 #include "CSheetSelectors.h"
 
+#include "CAccountService.h"
 #include "CBaseLoginAndReg.h"
 #include "CBindFrame.h"
 #include "CCacheMemberData.h"
@@ -17,6 +18,7 @@
 #include "CInternalLoginAndReg.h"
 #include "CLoginAndRegCommon.h"
 #include "CMemberHandler.h"
+#include "CLoadingWidget.h"
 #include "CMemberManager.h"
 #include "CMemberSamples.h"
 #include "CQRCodeFrame.h"
@@ -39,11 +41,11 @@
 
 #include <QApplication>
 #include <QDialog>
-#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMovie>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
@@ -59,15 +61,6 @@ namespace {
 
 constexpr int kDialogWaitMs = 10000;
 const QColor kErrorColour("#c5221f");
-
-// From the host's resource file, as the host reads it: its images resolve there too.
-const QString kHostStyleSheet = ":/kxmember-host/kxmember-host.qss";
-
-QString HostStyleSheet()
-{
-    QFile file(kHostStyleSheet);
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
 
 // Qt reports a style sheet it cannot parse only as a warning, and then ignores all of it.
 QStringList s_styleWarnings;
@@ -93,6 +86,13 @@ template<typename T> T *Visible(QWidget *root, const QString &name)
             return child;
     }
     return nullptr;
+}
+
+// Whether the window still waits for the service: its loading overlay turns.
+bool Loading(const QWidget *window)
+{
+    const auto *overlay = window->findChild<CLoadingWidget *>();
+    return overlay && overlay->findChild<QMovie *>()->state() == QMovie::Running;
 }
 
 STMemberInfo MemberWithOffers(int count)
@@ -248,6 +248,7 @@ private:
     void OpenEveryWindow();
 
     CMemberManager *m_pMember = nullptr;
+    std::unique_ptr<CAccountService> m_service;
     QStringList m_opened;
     std::vector<std::pair<QString, std::unique_ptr<QWidget>>> m_windows;
 };
@@ -259,11 +260,13 @@ void TestExampleHost::initTestCase_data()
 
 void TestExampleHost::initTestCase()
 {
-    const QString styleSheet = HostStyleSheet();
-    QVERIFY2(!styleSheet.isEmpty(), qPrintable(kHostStyleSheet));
     s_previousHandler = qInstallMessageHandler(RecordStyleWarnings);
     // As the host does: the sheet first, then the facade, which makes the windows.
-    qApp->setStyleSheet(styleSheet);
+    QVERIFY(CWindowHarness::ApplyHostStyleSheet());
+    // The windows' requests reach the local service, so the member centre fills as in a host.
+    m_service = CAccountService::StartInBundle();
+    QVERIFY(m_service);
+    Cache().m_strGuestID = "G-7";
     m_pMember = CMemberManager::GetInstance();
     CUrlOpener::SetBrowser([this](const QUrl &url) {
         m_opened << url.toString();
@@ -355,7 +358,7 @@ void TestExampleHost::everyRuleOfTheSheetSelectsAWidget()
         return;
     QStringList dead;
     const QWidgetList widgets = QApplication::allWidgets();
-    for (const QString &selector : CSheetSelectors(HostStyleSheet()).Selectors()) {
+    for (const QString &selector : CSheetSelectors(qApp->styleSheet()).Selectors()) {
         const bool selects = std::any_of(widgets.begin(), widgets.end(), [&](const QWidget *w) {
             return CSheetSelectors::Selects(selector, w);
         });
@@ -473,11 +476,17 @@ void TestExampleHost::markedFieldTurnsRedUnderTheHostStyle()
 
 void TestExampleHost::offersPageRefillsItsRows()
 {
-    CHostOffersPage page;
+    const LanguageManager *language = LanguageManager::GetInstance();
+    CHostOffersPage page(language->GetLanguageName());
     page.resize(600, 400);
     page.UpdateData(MemberWithOffers(3));
     QVERIFY(CWindowHarness::ShowAndWait(&page));
     QCOMPARE(page.findChildren<QFrame *>("host_offer_row").size(), 3);
+    // In the host's language, mirrored in Arabic.
+    QCOMPARE(page.isRightToLeft(), language->IsRTL());
+    const QString buy = page.findChild<QPushButton *>("host_offer_buy")->text();
+    QCOMPARE(buy == "Buy", language->GetLanguageName() == "English");
+    QVERIFY(CWindowHarness::TextAtLeadingEdge(page.findChild<QLabel *>("host_offer_name")));
     CWindowHarness::Grab(&page, "offers page");
 
     // The window calls it after every rebuild: the rows are replaced, not added to.
@@ -500,7 +509,7 @@ void TestExampleHost::buyOpensThePurchasePageAndOffersAVisitorTheQuickSignIn()
     QFETCH(int, quickSignIns);
     Cache().m_nMemberState = memberState;
     const STMemberInfo member = MemberWithOffers(2);
-    CHostOffersPage page;
+    CHostOffersPage page(LanguageManager::GetInstance()->GetLanguageName());
     page.resize(600, 400);
     page.UpdateData(member);
     QVERIFY(CWindowHarness::ShowAndWait(&page));
@@ -565,7 +574,8 @@ void TestExampleHost::buttonsOpenTheLibraryWindows()
     clock.start();
     connect(&watcher, &QTimer::timeout, this, [&] {
         auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-        if (!dialog && clock.elapsed() < kDialogWaitMs)
+        // Grabbed once the service's answers arrived, as a person sees it then.
+        if ((!dialog || Loading(dialog)) && clock.elapsed() < kDialogWaitMs)
             return;
         watcher.stop();
         if (!dialog)

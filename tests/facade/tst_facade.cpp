@@ -847,7 +847,7 @@ void TestFacade::promptScreenshots_data()
 {
     QTest::addColumn<bool>("overseas");
     QTest::addColumn<QString>("language");
-    for (const QString language : {"English", "Arabic"}) {
+    for (const QString &language : CWindowHarness::Languages()) {
         QTest::newRow(qPrintable("overseas " + language)) << true << language;
         QTest::newRow(qPrintable("domestic " + language)) << false << language;
     }

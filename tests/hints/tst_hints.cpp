@@ -14,7 +14,6 @@
 #include "LanguageManager.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QLineEdit>
 #include <QPointer>
 #include <QStackedWidget>
@@ -111,12 +110,6 @@ int PlaceholderRoom(const QLineEdit *edit)
     return contents.width() - margins.left() - margins.right() - 2 * 2;
 }
 
-QString HostStyleSheet()
-{
-    QFile file(KX_HOST_STYLE_SHEET);
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
-
 } // namespace
 
 class TestHints : public QObject
@@ -143,7 +136,7 @@ void TestHints::initTestCase()
     member.email = kEmail;
     member.mobile = "13800138001";
     Cache().m_stMemberInfo = member;
-    QVERIFY(!HostStyleSheet().isEmpty());
+    QVERIFY(!CWindowHarness::HostStyleSheet().isEmpty());
 }
 
 void TestHints::cleanup()
@@ -168,7 +161,7 @@ void TestHints::everyFieldHintFitsItsField()
     QFETCH(QString, language);
     QFETCH(bool, hostSheet);
     CWindowHarness::SetLanguage(language);
-    qApp->setStyleSheet(hostSheet ? HostStyleSheet() : QString());
+    qApp->setStyleSheet(hostSheet ? CWindowHarness::HostStyleSheet() : QString());
 
     QStringList cut;
     for (const STForm &form : Forms()) {

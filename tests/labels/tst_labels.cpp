@@ -21,15 +21,21 @@ namespace {
 
 const QChar kLineBreak = QChar::LineSeparator;
 
-QString Sample(const char *english, const char *arabic)
+// A text as the service sends it, in the language of the session.
+QString Sample(const char *english, const char *chinese, const char *arabic)
 {
-    return QString::fromUtf8(LanguageManager::GetInstance()->IsRTL() ? arabic : english);
+    const QString language = LanguageManager::GetInstance()->GetLanguageName();
+    return QString::fromUtf8(language == "Arabic"        ? arabic
+                                 : language == "Chinese" ? chinese
+                                                         : english);
 }
 
 QString LongOfferName()
 {
     return Sample("Lifetime licence with every advanced feature, free updates and priority support "
                   "around the clock for three computers",
+                  "终身许可，含全部高级功能、免费更新以及为三台电脑提供的全天候优先支持，"
+                  "让您的每一台设备都始终保持最新",
                   "ترخيص مدى الحياة مع جميع الميزات المتقدمة والتحديثات المجانية والدعم الفني "
                   "على مدار الساعة لثلاثة أجهزة كمبيوتر");
 }
@@ -504,10 +510,11 @@ void TestLabels::bubbleGrowsToTextAndWrapsAtMaximum()
     QCOMPARE(bubble.objectName(), QString("tipbubble_addDesTip"));
     QVERIFY(bubble.width() <= maximum);
     const int lineHeight = label->fontMetrics().height();
-    if (wraps) {
+    // The sizes follow the bubble's own padding, which a host's sheet may change.
+    if (wraps && !CWindowHarness::IsHostStyled()) {
         QCOMPARE(label->width(), maximum - 10);
         QVERIFY(label->height() > lineHeight * 3 / 2);
-    } else {
+    } else if (!CWindowHarness::IsHostStyled()) {
         QVERIFY(label->width() >= label->fontMetrics().horizontalAdvance(text));
         QVERIFY(label->height() < lineHeight * 3 / 2);
     }
@@ -534,7 +541,8 @@ void TestLabels::screenshots()
         Qt::Alignment align;
     };
     const STElided elided[] = {
-        {"elided.fits", Sample("Basic plan", "الخطة الأساسية"), languages->GetLabelAlignment()},
+        {"elided.fits", Sample("Basic plan", "基础版", "الخطة الأساسية"),
+         languages->GetLabelAlignment()},
         {"elided.cut", LongOfferName(), languages->GetLabelAlignment()},
         {"elided.centred", LongOfferName(), Qt::AlignHCenter | Qt::AlignTop},
     };
@@ -558,7 +566,7 @@ void TestLabels::screenshots()
     auto *offer = new QLabel(LongOfferName(), &busy);
     offer->setWordWrap(true);
     column->addWidget(offer);
-    column->addWidget(new QPushButton(Sample("Refresh", "تحديث"), &busy));
+    column->addWidget(new QPushButton(Sample("Refresh", "刷新", "تحديث"), &busy));
     auto *loading = new CLoadingWidget(1, &busy);
     QVERIFY(CWindowHarness::ShowAndWait(&busy));
     QVERIFY(!CWindowHarness::Grab(&busy, "loading.idle").isEmpty());
@@ -570,8 +578,9 @@ void TestLabels::screenshots()
         bubble.setLayoutDirection(languages->GetLayoutDirection());
         bubble.setMaximumWidth(184);
         bubble.SetWordWarp(true);
-        bubble.SetText(state.endsWith("short") ? Sample("Valid for 30 days", "صالح لمدة 30 يومًا")
-                                               : LongOfferName());
+        bubble.SetText(state.endsWith("short")
+                           ? Sample("Valid for 30 days", "30 天内有效", "صالح لمدة 30 يومًا")
+                           : LongOfferName());
         QVERIFY(CWindowHarness::ShowAndWait(&bubble));
         QVERIFY(!CWindowHarness::Grab(&bubble, state).isEmpty());
     }

@@ -200,10 +200,12 @@ private slots:
     void memberInfoChoosesViewAndLevel();
     void serviceTextsShowAsPlainText_data();
     void serviceTextsShowAsPlainText();
+    void longGreetingIsElidedAtFirstPaintShortOneWhole_data();
     void longGreetingIsElidedAtFirstPaintShortOneWhole();
     void headPhotoBecomesRoundIcon_data();
     void headPhotoBecomesRoundIcon();
     void headPhotoIsRoundedOnceForEveryOpening();
+    void refreshAnimationIsOneMovie_data();
     void refreshAnimationIsOneMovie();
     void clickGivesItsOneSignal_data();
     void clickGivesItsOneSignal();
@@ -297,24 +299,30 @@ void TestMemberTitle::serviceTextsShowAsPlainText()
     QVERIFY(label->sizeHint().width() >= label->fontMetrics().horizontalAdvance("Hi, " + markup));
 }
 
+void TestMemberTitle::longGreetingIsElidedAtFirstPaintShortOneWhole_data()
+{
+    AddLanguageRows();
+}
+
 void TestMemberTitle::longGreetingIsElidedAtFirstPaintShortOneWhole()
 {
-    TitleWindow fixture;
+    QFETCH(QString, language);
+    TitleWindow fixture(language);
     auto *greeting = fixture.Find<QLabel>("label_email");
     QCOMPARE(greeting->maximumWidth(), 600);
 
     const QString longName = QString("Maximiliane-Wilhelmina ").repeated(6);
     fixture.title->SetMemberInfo(Member(longName, true));
-    QCOMPARE(greeting->text(), "Hi, " + longName);
+    QCOMPARE(greeting->text(), Tr("Hi, ") + longName);
     QVERIFY(fixture.Show());
     QTRY_VERIFY_WITH_TIMEOUT(greeting->text().endsWith(QChar(0x2026)), 2000);
-    QVERIFY(greeting->text().startsWith("Hi, Maximiliane"));
+    QVERIFY(greeting->text().startsWith(Tr("Hi, ") + "Maximiliane"));
     QVERIFY(greeting->fontMetrics().horizontalAdvance(greeting->text()) <= 600);
     CWindowHarness::Grab(&fixture.window, "member_long_name");
 
     fixture.title->SetMemberInfo(Member("Anna", true));
     QTest::qWait(100);
-    QCOMPARE(greeting->text(), QString("Hi, Anna"));
+    QCOMPARE(greeting->text(), Tr("Hi, ") + "Anna");
 }
 
 void TestMemberTitle::headPhotoBecomesRoundIcon_data()
@@ -373,9 +381,15 @@ void TestMemberTitle::headPhotoIsRoundedOnceForEveryOpening()
     QCOMPARE(usedKb.last(), usedKb.at(1));
 }
 
+void TestMemberTitle::refreshAnimationIsOneMovie_data()
+{
+    AddLanguageRows();
+}
+
 void TestMemberTitle::refreshAnimationIsOneMovie()
 {
-    TitleWindow fixture;
+    QFETCH(QString, language);
+    TitleWindow fixture(language);
     fixture.title->SetMemberInfo(Member("Anna", true));
     QVERIFY(fixture.Show());
     auto *button = fixture.Find<QPushButton>("button_refresh");

@@ -212,7 +212,7 @@ void TestMemberWindow::initTestCase()
         return true;
     });
     CHostResolver::SetResolver([this](const QString &) { return m_bReachable; });
-    qApp->setStyleSheet(kStyleSheet);
+    CWindowHarness::SetTestStyleSheet(kStyleSheet);
 
     // As in a host: the facade's queued handling fills the member cache; its own prompts stay off.
     CMemberManager *facade = CMemberManager::GetInstance();
@@ -398,6 +398,8 @@ void TestMemberWindow::memberOpeningRefreshesAndAnnouncesCoupons()
         text += label->text();
     QCOMPARE(text, Tr("You have received N coupon(s).").arg(3));
     QVERIFY(text.contains("3"));
+    // Grabbed once the other answers arrived too, as a person sees the window then.
+    QTRY_VERIFY_WITH_TIMEOUT(!OverlayUp(m_window), kAnswerWaitMs);
     CWindowHarness::Grab(m_window, "coupon notice");
 }
 

@@ -127,7 +127,7 @@ void TestMemberWindowFlow::initTestCase()
         CAccountSamples::Member(kEmail, CPublicFunction::encryptMd5(kPassword)));
     CUrlOpener::SetBrowser([](const QUrl &) { return true; });
     CHostResolver::SetResolver([](const QString &) { return true; });
-    qApp->setStyleSheet(kStyleSheet);
+    CWindowHarness::SetTestStyleSheet(kStyleSheet);
 
     // As in a host: the facade's queued handling fills the member cache, the reasons included;
     // its own prompts stay off.

@@ -293,9 +293,10 @@ void TestMenus::popupMenuPaintsItsBackgroundColour_data()
     QTest::addColumn<QString>("colour");
     QTest::addColumn<QColor>("painted");
 
-    for (const char *language : {"English", "Arabic"}) {
-        QTest::addRow("%s, no colour", language) << language << QString() << QColor(Qt::white);
-        QTest::addRow("%s, named colour", language)
+    for (const QString &language : CWindowHarness::Languages()) {
+        QTest::addRow("%s, no colour", qPrintable(language))
+            << language << QString() << QColor(Qt::white);
+        QTest::addRow("%s, named colour", qPrintable(language))
             << language << QString("#3EBAFA") << QColor("#3ebafa");
     }
 }
@@ -323,7 +324,9 @@ void TestMenus::popupMenuPaintsItsBackgroundColour()
     QCOMPARE(menu->layoutDirection(), card.layoutDirection());
 
     const QImage image = menu->grab().toImage();
-    QCOMPARE(image.pixelColor(image.width() / 2, 7), painted);
+    // A host's sheet that names a background colour has the last word at polish.
+    if (!CWindowHarness::IsHostStyled())
+        QCOMPARE(image.pixelColor(image.width() / 2, 7), painted);
     // Rounded corners inside the shadow: the corner itself stays clear.
     QCOMPARE(image.pixelColor(0, 0).alpha(), 0);
     CWindowHarness::Grab(menu, colour.isEmpty() ? "popup_menu_white" : "popup_menu_coloured");

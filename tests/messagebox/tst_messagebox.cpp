@@ -17,19 +17,14 @@ QString Tr(const char *key)
 
 QString ShortMessage()
 {
-    return LanguageManager::GetInstance()->IsRTL()
-        ? QString::fromUtf8("هل تريد تسجيل الخروج بالتأكيد؟")
-        : QString("Are you sure you want to log out?");
+    return Tr("Are you sure you want to log out?");
 }
 
-// The member window's store notice: four or more lines in the 260 px label.
+// The cancellation warning: two or more lines in the 260 px label.
 QString LongMessage()
 {
-    return LanguageManager::GetInstance()->IsRTL()
-        ? QString::fromUtf8("يُرجى الانتقال إلى إعدادات حسابك في المتجر الذي قدّمت فيه طلبك "
-                            "لإلغاء اشتراكك، فلا يمكن إلغاؤه من هنا.")
-        : QString("Please go to your Apple account settings where you placed your order to "
-                  "cancel your subscription.");
+    return Tr("After canceling the subscription window, you will not be able to enjoy the "
+              "membership benefits and VIP services provided by the product from the next cycle.");
 }
 
 void AddLanguageRows()
@@ -93,12 +88,12 @@ void TestMessageBox::buttonsCloseTheBoxAndItsMask_data()
     QTest::addColumn<int>("result");
     QTest::addColumn<bool>("connectAgain");
 
-    for (const char *language : {"English", "Arabic"}) {
-        QTest::addRow("%s, Yes", language)
+    for (const QString &language : CWindowHarness::Languages()) {
+        QTest::addRow("%s, Yes", qPrintable(language))
             << language << true << "button_sure" << int(QDialog::Accepted) << false;
-        QTest::addRow("%s, Cancel", language)
+        QTest::addRow("%s, Cancel", qPrintable(language))
             << language << true << "button_cancel" << int(QDialog::Rejected) << false;
-        QTest::addRow("%s, Yes only", language)
+        QTest::addRow("%s, Yes only", qPrintable(language))
             << language << false << "button_sure" << int(QDialog::Accepted) << false;
     }
     QTest::newRow("connected twice, Yes")
@@ -172,9 +167,9 @@ void TestMessageBox::longMessageWrapsAndGrowsTheBox()
     QCOMPARE(longBox->width(), 340);
     QCOMPARE(label->width(), 260);
     QCOMPARE(label->text(), LongMessage());
-    QVERIFY2(label->height() >= 3 * label->fontMetrics().lineSpacing(),
+    QVERIFY2(label->height() >= 2 * label->fontMetrics().lineSpacing(),
              qPrintable(QString::number(label->height())));
-    QVERIFY(longBox->height() >= shortSize.height() + 2 * label->fontMetrics().lineSpacing());
+    QVERIFY(longBox->height() >= shortSize.height() + label->fontMetrics().lineSpacing());
     delete longBox;
 }
 

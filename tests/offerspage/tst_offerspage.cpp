@@ -185,10 +185,10 @@ void TestOffersPage::stripWidthFollowsOfferCount_data()
     QTest::addColumn<int>("count");
     QTest::addColumn<int>("width");
 
-    for (const char *language : {"English", "Arabic"}) {
+    for (const QString &language : CWindowHarness::Languages()) {
         for (const auto &row :
              {qMakePair(1, 245), qMakePair(3, 735), qMakePair(4, 980), qMakePair(5, 980)})
-            QTest::addRow("%s, %d offers", language, row.first)
+            QTest::addRow("%s, %d offers", qPrintable(language), row.first)
                 << language << row.first << row.second;
     }
 }
@@ -262,11 +262,15 @@ void TestOffersPage::perDayLineFollowsOffer_data()
     QTest::addColumn<bool>("lessThan");
     QTest::addColumn<bool>("shown");
 
-    for (const char *language : {"English", "Arabic"}) {
-        QTest::addRow("%s, 365 days", language) << language << 365 << 0 << false << true;
-        QTest::addRow("%s, open-ended", language) << language << -1 << 0 << true << true;
-        QTest::addRow("%s, consumable", language) << language << 365 << 1 << false << false;
-        QTest::addRow("%s, consumable unset", language) << language << 30 << -1 << false << false;
+    for (const QString &language : CWindowHarness::Languages()) {
+        QTest::addRow("%s, 365 days", qPrintable(language))
+            << language << 365 << 0 << false << true;
+        QTest::addRow("%s, open-ended", qPrintable(language))
+            << language << -1 << 0 << true << true;
+        QTest::addRow("%s, consumable", qPrintable(language))
+            << language << 365 << 1 << false << false;
+        QTest::addRow("%s, consumable unset", qPrintable(language))
+            << language << 30 << -1 << false << false;
     }
 }
 
@@ -302,11 +306,11 @@ void TestOffersPage::hotOfferIsMarked_data()
     QTest::addColumn<bool>("hotProperty");
     QTest::addColumn<bool>("marked");
 
-    for (const char *language : {"English", "Arabic"}) {
-        QTest::addRow("%s, hot", language) << language << 1 << true << true;
-        QTest::addRow("%s, plain", language) << language << 0 << false << false;
+    for (const QString &language : CWindowHarness::Languages()) {
+        QTest::addRow("%s, hot", qPrintable(language)) << language << 1 << true << true;
+        QTest::addRow("%s, plain", qPrintable(language)) << language << 0 << false << false;
         // The default of an answer without the key still shows the mark.
-        QTest::addRow("%s, unset", language) << language << -1 << false << true;
+        QTest::addRow("%s, unset", qPrintable(language)) << language << -1 << false << true;
     }
 }
 
@@ -344,6 +348,8 @@ void TestOffersPage::hotOfferIsMarked()
     auto *feature = card->findChildren<QLabel *>("label_feature").first();
     QCOMPARE(feature->text(), QString("<i>All</i> formats"));
     QCOMPARE(feature->textFormat(), Qt::PlainText);
+    // An English line starts beside its mark in Arabic too.
+    QVERIFY(CWindowHarness::TextAtLeadingEdge(feature));
 
     QTRY_COMPARE(Find<QLabel>(card, "label_hot_tip") != nullptr, marked);
     if (marked) {
@@ -361,19 +367,25 @@ void TestOffersPage::hotOfferIsMarked()
 
 void TestOffersPage::widePriceHidesListPrice_data()
 {
+    QTest::addColumn<QString>("language");
     QTest::addColumn<QString>("realPrice");
     QTest::addColumn<bool>("listPriceShown");
 
-    QTest::newRow("short") << QString::fromUtf8("¥12.00") << true;
-    QTest::newRow("wide") << QString::fromUtf8("¥1,299,999.00 for the lifetime") << false;
+    for (const QString &language : CWindowHarness::Languages()) {
+        QTest::addRow("%s, short", qPrintable(language))
+            << language << QString::fromUtf8("¥12.00") << true;
+        QTest::addRow("%s, wide", qPrintable(language))
+            << language << QString::fromUtf8("¥1,299,999.00 for the lifetime") << false;
+    }
 }
 
 void TestOffersPage::widePriceHidesListPrice()
 {
+    QFETCH(QString, language);
     QFETCH(QString, realPrice);
     QFETCH(bool, listPriceShown);
 
-    PageWindow fixture;
+    PageWindow fixture(language);
     STLicenseInfo offer = Offer(1);
     offer.item.first().real_price = realPrice;
     CUILicenseItemV2 *card = fixture.AddStripCard(offer);
@@ -384,7 +396,13 @@ void TestOffersPage::widePriceHidesListPrice()
     QTRY_COMPARE(listPrice->isVisible(), listPriceShown);
     QTest::qWait(50);
     QCOMPARE(listPrice->isVisible(), listPriceShown);
-    CWindowHarness::Grab(card, QString("card_price_%1").arg(QTest::currentDataTag()));
+    if (listPriceShown) {
+        // The struck-out list price stands on the main price's baseline (digits have no descent).
+        auto *price = Find<QLabel>(card, "label_real");
+        QCOMPARE(listPrice->y() + CWindowHarness::InkRect(listPrice).bottom(),
+                 price->y() + CWindowHarness::InkRect(price).bottom());
+    }
+    CWindowHarness::Grab(card, listPriceShown ? "card_price_short" : "card_price_wide");
 }
 
 void TestOffersPage::descriptionBubbleFollowsCursor_data()
@@ -609,7 +627,9 @@ void TestOffersPage::wideCardChoosesOptionAndFoldsDescription()
     }
     QCOMPARE(Find<QRadioButton>(rows[2], "radio_option")->text(), QString("R&&D lifetime monthly"));
     QVERIFY(Find<QLabel>(card, "label_hot_tip")->isVisible());
-    QCOMPARE(Find<QLabel>(card, "label_hot_tip")->text(), Tr("Hot"));
+    // The library's word, unless a host's sheet gives the mark its own.
+    if (!CWindowHarness::IsHostStyled())
+        QCOMPARE(Find<QLabel>(card, "label_hot_tip")->text(), Tr("Hot"));
 
     // A click on the second row's choice moves the choice there alone.
     auto *second = Find<QRadioButton>(rows[1], "radio_option");

@@ -161,7 +161,7 @@ void TestOverseasSignIn::initTestCase()
         m_opened << url;
         return true;
     });
-    qApp->setStyleSheet(kStyleSheet);
+    CWindowHarness::SetTestStyleSheet(kStyleSheet);
     Handler();
 }
 
@@ -254,11 +254,10 @@ QJsonObject TestOverseasSignIn::LastBodyOf(const QString &path) const
 
 void TestOverseasSignIn::constructorChoosesThePage_data()
 {
-    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("messageKey");
     QTest::addColumn<bool>("showLogin");
     QTest::addColumn<int>("page");
-    QTest::newRow("message") << "Your sign-in has expired, please log in again." << false
-                             << int(LoginPage);
+    QTest::newRow("message") << "Login has expired. Please login again." << false << int(LoginPage);
     QTest::newRow("sign-in") << QString() << true << int(LoginPage);
     // The facade opens sign-up this way.
     QTest::newRow("sign-up") << QString() << false << int(CreatePage);
@@ -266,9 +265,11 @@ void TestOverseasSignIn::constructorChoosesThePage_data()
 
 void TestOverseasSignIn::constructorChoosesThePage()
 {
-    QFETCH(QString, message);
+    QFETCH(QString, messageKey);
     QFETCH(bool, showLogin);
     QFETCH(int, page);
+    // The library passes its messages translated.
+    const QString message = messageKey.isEmpty() ? QString() : Tr(messageKey);
     RecordLastAccount(kEmail);
     QVERIFY(Open(message, showLogin));
     QCOMPARE(Stack()->currentIndex(), page);
@@ -284,6 +285,9 @@ void TestOverseasSignIn::constructorChoosesThePage()
     QCOMPARE(orLabel->minimumSize(), orLabel->sizeHint());
     QCOMPARE(orLabel->maximumSize(), orLabel->sizeHint());
     QVERIFY(!Find<QLineEdit>("edit_email", LoginPage)->testAttribute(Qt::WA_MacShowFocusRect));
+    // The sign-up page's wrapped tip: no line indented, in Arabic either.
+    if (page == CreatePage)
+        QVERIFY(CWindowHarness::LinesShareLeadingEdge(Find<QLabel>("label_validTip", CreatePage)));
     if (!message.isEmpty())
         Grab("built with a message");
     else if (showLogin)
@@ -367,7 +371,7 @@ void TestOverseasSignIn::passwordSignInClosesWithTheAccountRecorded()
     QVERIFY(Open());
     QCOMPARE(Find<QLineEdit>("edit_email", LoginPage)->text(), QString("earlier@kxmember.test"));
     auto *signUp = Find<QLabel>("label_signup", LoginPage);
-    QVERIFY(signUp->text().contains("#1a73e8"));
+    QVERIFY(signUp->text().contains(m_dialog->linkColor().name(), Qt::CaseInsensitive));
 
     Type("edit_email", " " + kEmail + " ", LoginPage);
     Type("edit_psw", kPassword, LoginPage);
@@ -379,7 +383,8 @@ void TestOverseasSignIn::passwordSignInClosesWithTheAccountRecorded()
     auto *button = Find<CGifButton>("button_Login", LoginPage);
     QVERIFY(!button->isEnabled());
     QVERIFY(!Find<QLineEdit>("edit_email", LoginPage)->isEnabled());
-    QVERIFY(signUp->text().contains("#9aa0a6"));
+    QVERIFY(!Find<QPushButton>("btn_have_invicode", LoginPage)->isEnabled());
+    QVERIFY(signUp->text().contains(m_dialog->disabledLinkColor().name(), Qt::CaseInsensitive));
     const QList<QLabel *> labels = button->findChildren<QLabel *>();
     QVERIFY(std::any_of(labels.begin(), labels.end(), [](QLabel *label) {
         return label->movie() && label->isVisible() && label->movie()->state() == QMovie::Running;

@@ -108,7 +108,7 @@ void TestQuickLogin::initTestCase()
     Cache().m_strGuestID = "G42";
     m_account = m_service->Store().AddAccount(
         CAccountSamples::Member(kEmail, CPublicFunction::encryptMd5("secret-1")));
-    qApp->setStyleSheet(kStyleSheet);
+    CWindowHarness::SetTestStyleSheet(kStyleSheet);
     // Made first, as in a host: its queued handling of a sign-in fills the member cache before
     // the dialog's. Its own prompts would block the cases.
     CMemberManager::GetInstance()->EnableUI(false);
@@ -356,7 +356,7 @@ void TestQuickLogin::maskDimsTheParentOnly()
 
 void TestQuickLogin::factoryBuildsTheVariantOfEachCall()
 {
-    const QString message = "Login has expired. Please login again.";
+    const QString message = Tr("Login has expired. Please login again.");
     CCacheMemberData::s_isOverseas = true;
     const QPointer<CBaseLoginAndReg> overseas = CreateLoginAndReg(message, m_host.get(), true);
     CCacheMemberData::s_isOverseas = false;

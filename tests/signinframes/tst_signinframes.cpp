@@ -206,7 +206,7 @@ void TestSignInFrames::initTestCase()
         m_opened << url;
         return true;
     });
-    qApp->setStyleSheet(kStyleSheet);
+    CWindowHarness::SetTestStyleSheet(kStyleSheet);
     CMemberHandler::GetInstance();
 }
 
@@ -689,6 +689,9 @@ void TestSignInFrames::grabPages()
         CHostWindow window;
         CQRCodeFrame *page = ShowPolledCode(window, "code-grab", "code-grab");
         QVERIFY(page);
+        // The title has room for one line and takes one.
+        auto *title = page->findChild<QLabel *>("kx_member_title_label");
+        QVERIFY(title->height() < 2 * title->fontMetrics().lineSpacing());
         Grab(&window, "qr_page_code");
         QVERIFY(m_service->Store().MarkScanned("code-grab"));
         QTRY_COMPARE_WITH_TIMEOUT(page->m_pQRCodeWidget->GetStatus(), 3, 10000);

@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
 #include <QtTest>
 
 #include <memory>
@@ -167,7 +168,7 @@ private slots:
 void TestWindowHub::initTestCase()
 {
     // The toast's text colour and padding come from the host's style sheet.
-    qApp->setStyleSheet("#bubble_label { color: white; padding: 6px 14px; }");
+    CWindowHarness::SetTestStyleSheet("#bubble_label { color: white; padding: 6px 14px; }");
 }
 
 void TestWindowHub::initTestCase_data()
@@ -497,7 +498,9 @@ void TestWindowHub::factoriesMakeTheStyledEditsAndLabels()
     layout->addWidget(edit);
     QCOMPARE(edit->objectName(), QString("kx_member_general_edit"));
     QCOMPARE(edit->contextMenuPolicy(), Qt::NoContextMenu);
-    QCOMPARE(edit->alignment() & Qt::AlignHorizontal_Mask, language->GetLabelAlignment());
+    // The text and the placeholder start at the leading edge: at the right in Arabic.
+    const Qt::Alignment side = QStyle::visualAlignment(edit->layoutDirection(), edit->alignment());
+    QCOMPARE(bool(side & Qt::AlignRight), language->IsRTL());
     QVERIFY(!edit->testAttribute(Qt::WA_MacShowFocusRect));
     QCOMPARE(edit->minimumHeight(), 36);
     QCOMPARE(edit->maximumHeight(), 36);
