@@ -208,7 +208,7 @@ std::vector<std::pair<QString, std::unique_ptr<QWidget>>> EveryWindow()
     add("quick sign-in", new CQuickLoginDialog(nullptr));
     add("message box", new CUIMessageBox(text("Are you sure you want to log out?"), nullptr));
     add("host window", new CHostWindow);
-    auto *page = new CHostOffersPage;
+    auto *page = new CHostOffersPage("English");
     page->UpdateData(MemberWithOffers(2));
     add("host offers page", page);
     return windows;
@@ -285,6 +285,7 @@ void TestExampleHost::init()
 void TestExampleHost::cleanup()
 {
     m_windows.clear();
+    m_service->Service().ClearReplies();
 }
 
 void TestExampleHost::cleanupTestCase()
@@ -316,6 +317,10 @@ void TestExampleHost::OpenEveryWindow()
     Cache().m_stMemberInfo = member;
     Cache().m_nMemberState = 1;
     Cache().SetQuestionInfo({{"Too expensive", 2}, {"Other", 1}});
+    // The sample member's token is not one the service issued: its member requests fail as a
+    // server error would, so no sign-out prompt runs modally over the windows.
+    for (const char *path : {"/info", "/permissions", "/my-coupon-count", "/check-login"})
+        m_service->Service().SetReply(path, STScriptedReply::HttpError(500, "unavailable"));
     m_windows = EveryWindow();
     for (const auto &[name, window] : m_windows) {
         // A menu pops up; it is never the active window.
