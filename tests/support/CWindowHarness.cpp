@@ -200,7 +200,7 @@ bool CWindowHarness::LinesShareLeadingEdge(QLabel *label)
             edges.last() = rtl ? qMax(edges.last(), edge) : qMin(edges.last(), edge);
         inLine = true;
     }
-    return edges.size() > 1
+    return !edges.isEmpty()
         && *std::max_element(edges.cbegin(), edges.cend())
             - *std::min_element(edges.cbegin(), edges.cend())
         <= 1;

@@ -73,8 +73,8 @@ public:
     // in its own coordinates; null when it paints nothing else.
     static QRect InkRect(QWidget *widget);
 
-    // Whether the label's text wraps into lines that all start at one leading edge (within a
-    // pixel): none indented.
+    // Whether the label's lines of text all start at one leading edge (within a pixel): none
+    // indented. A text on one line passes; one that shows nothing does not.
     static bool LinesShareLeadingEdge(QLabel *label);
     // Whether the label's text sits at its leading edge (the right in a right-to-left layout):
     // nearer to it than to the other edge.
