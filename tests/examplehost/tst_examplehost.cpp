@@ -208,7 +208,7 @@ std::vector<std::pair<QString, std::unique_ptr<QWidget>>> EveryWindow()
     add("quick sign-in", new CQuickLoginDialog(nullptr));
     add("message box", new CUIMessageBox(text("Are you sure you want to log out?"), nullptr));
     add("host window", new CHostWindow);
-    auto *page = new CHostOffersPage("English");
+    auto *page = new CHostOffersPage(LanguageManager::GetInstance()->GetLanguageName());
     page->UpdateData(MemberWithOffers(2));
     add("host offers page", page);
     return windows;
