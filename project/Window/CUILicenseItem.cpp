@@ -77,7 +77,7 @@ QLayout *CUILicenseItem::CreateHead(bool hot)
 {
     QLabel *title = MakeLabel(this, "label_title", m_stLicenseInfo.license_name, hot);
     title->setWordWrap(true);
-    title->setAlignment(LanguageManager::GetInstance()->GetLabelAlignment() | Qt::AlignVCenter);
+    title->setAlignment(LanguageManager::GetInstance()->GetLeadingAlignment() | Qt::AlignVCenter);
     QLabel *hotTip = MakeLabel(this, "label_hot_tip", Tr("Hot"), hot);
     hotTip->setAlignment(Qt::AlignCenter);
     hotTip->setVisible(m_stLicenseInfo.is_hot != 0);
@@ -125,12 +125,12 @@ QWidget *CUILicenseItem::CreateDescription()
             [this] { SetDesFolded(m_pDesLabel->isVisibleTo(this)); });
     m_pDesLabel = MakeLabel(box, "label_des", m_stLicenseInfo.add_des, false);
     m_pDesLabel->setWordWrap(true);
-    m_pDesLabel->setAlignment(LanguageManager::GetInstance()->GetLabelAlignment() | Qt::AlignTop);
+    m_pDesLabel->setAlignment(LanguageManager::GetInstance()->GetLeadingAlignment() | Qt::AlignTop);
 
     auto *layout = new QVBoxLayout(box);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
-    layout->addWidget(m_pFoldBtn, 0, LanguageManager::GetInstance()->GetLabelAlignment());
+    layout->addWidget(m_pFoldBtn, 0, LanguageManager::GetInstance()->GetLeadingAlignment());
     layout->addWidget(m_pDesLabel);
     SetDesFolded(true);
     return box;

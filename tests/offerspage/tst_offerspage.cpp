@@ -627,6 +627,9 @@ void TestOffersPage::wideCardChoosesOptionAndFoldsDescription()
     }
     QCOMPARE(Find<QRadioButton>(rows[2], "radio_option")->text(), QString("R&&D lifetime monthly"));
     QVERIFY(Find<QLabel>(card, "label_hot_tip")->isVisible());
+    // The title, the fold button and the description keep to the leading edge, the hot tip at
+    // the far end, in either direction.
+    QVERIFY(CWindowHarness::TextAtLeadingEdge(Find<QLabel>(card, "label_title")));
     // The library's word, unless a host's sheet gives the mark its own.
     if (!CWindowHarness::IsHostStyled())
         QCOMPARE(Find<QLabel>(card, "label_hot_tip")->text(), Tr("Hot"));
@@ -657,12 +660,17 @@ void TestOffersPage::wideCardChoosesOptionAndFoldsDescription()
     QVERIFY(!description->isVisible());
     QCOMPARE(fold->text(), Tr("Show details"));
     QCOMPARE(fold->property("folded").toBool(), true);
+    const QRect foldBox(fold->mapTo(card, QPoint(0, 0)), fold->size());
+    QVERIFY2(card->isRightToLeft() ? foldBox.right() > card->width() / 2
+                                   : foldBox.left() < card->width() / 2,
+             qPrintable(QString("%1..%2 of %3").arg(foldBox.left()).arg(foldBox.right()).arg(card->width())));
     const int foldedHeight = card->height();
     CWindowHarness::Grab(card, "wide_card_folded");
 
     QTest::mouseClick(fold, Qt::LeftButton);
     QVERIFY(description->isVisible());
     QCOMPARE(description->text(), offer.add_des);
+    QVERIFY(CWindowHarness::TextAtLeadingEdge(description));
     QCOMPARE(fold->text(), Tr("Hide details"));
     QCOMPARE(fold->property("folded").toBool(), false);
     QTRY_VERIFY(card->height() > foldedHeight);
